@@ -1,0 +1,8 @@
+#include "shell/commands.h"
+
+namespace telvora {
+
+// Not built yet: the main menu is drawn again.
+void UpdateCommand(Program&) {}
+
+}  // namespace telvora

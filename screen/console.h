@@ -1,0 +1,49 @@
+// The console: plain writes at the cursor in the console colours, with wrapping and
+// scrolling, the clear screen, and the raw key and line reads of the keyboard.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "screen/host.h"
+#include "screen/screen_model.h"
+
+namespace telvora {
+
+class Console {
+ public:
+  // Longest line that ReadLine takes.
+  static constexpr size_t kMaxLine = 127;
+  // What ReadKey gives for a function or cursor key: it is taken whole and matches none of
+  // the characters the program's callers test for.
+  static constexpr uint8_t kExtendedKey = 0;
+
+  Console(ScreenModel& screen, Host& host);
+
+  void SetForeground(int foreground) { foreground_ = foreground & 0x0F; }
+  void SetBackground(int background) { background_ = background & 0x07; }
+  uint8_t attr() const { return Attr(foreground_, background_); }
+
+  void ClearScreen();
+  void GotoXY(int column, int row);
+  void Write(std::string_view text);
+  void WriteChar(uint8_t ch);
+  void WriteNumber(long value, int width = 0);
+
+  // One key from the keyboard, without echo; mouse actions have no effect.
+  uint8_t ReadKey();
+  // One line typed with echo; Backspace takes back a character, Esc the whole line.
+  std::string ReadLine();
+
+ private:
+  void NewLine();
+  void EraseBack();
+
+  ScreenModel& screen_;
+  Host& host_;
+  int foreground_ = 7;
+  int background_ = 0;
+};
+
+}  // namespace telvora

@@ -1,0 +1,20 @@
+#include "shell/commands.h"
+#include "shell/prompts.h"
+#include "shell/title_screen.h"
+#include "store/data_file.h"
+
+namespace telvora {
+
+void ExitCommand(Program& p) {
+  p.QuitFlag = true;
+  p.console.ClearScreen();
+  ShowTitle(p);
+  p.toolkit.PushWindow(20, 2, 60, 4, 14, 5, 9);
+  p.toolkit.PutCentered(3, 14, 5, "Do you want to save the file ?");
+  ReadYesNo(p);
+  p.toolkit.PopWindow();
+  CloseFiveWindows(p);
+  if (p.YesAnswer) SaveBook(p.table, p.host.Files());
+}
+
+}  // namespace telvora

@@ -1,0 +1,56 @@
+// The program-wide state: the screen and its toolkit, the console, the book and the values
+// the routines pass among themselves. One object per running program, so that tests can
+// run many independent programs in one process.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "screen/console.h"
+#include "screen/host.h"
+#include "screen/screen_model.h"
+#include "screen/text_field.h"
+#include "screen/toolkit.h"
+#include "store/entry_table.h"
+
+namespace telvora {
+
+constexpr int kHelpLines = 20;
+constexpr int kHelpLineSize = 77;  // a length byte and 76 characters
+constexpr int kHelpPageSize = kHelpLines * kHelpLineSize;
+
+struct Program {
+  Program(Host& host_in, ScreenModel& screen_in, int max_entries = kMaxEntries)
+      : host(host_in),
+        screen(screen_in),
+        toolkit(screen_in, host_in),
+        console(screen_in, host_in),
+        table(max_entries) {}
+
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Entry& CurrentEntry() { return table.slot(CurrentSlot); }
+  TextField SearchTextField() { return TextField(SearchText.data(), 25); }
+
+  Host& host;
+  ScreenModel& screen;
+  Toolkit toolkit;
+  Console console;
+  EntryTable table;
+
+  int16_t CurrentSlot = 0;
+  int HelpContext = 0;
+  uint8_t LastKey = 0;
+  bool YesAnswer = false;
+  bool QuitFlag = false;
+  bool PrintRequested = false;
+  int DigitValue = 0;
+  bool EnterPressed = false;
+  // Cards printed since the last form feed times six; also the match list's page count.
+  int16_t PrintedLineCount = 0;
+  std::array<uint8_t, 26> SearchText{};  // length-prefixed, at most 25 characters
+  std::array<uint8_t, kHelpPageSize> HelpPage{};
+};
+
+}  // namespace telvora

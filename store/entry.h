@@ -1,0 +1,63 @@
+// One book entry: 152 bytes, twelve length-prefixed text fields at fixed offsets.
+// The same bytes are the record format of the data file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "screen/text_field.h"
+
+namespace telvora {
+
+constexpr int kEntrySize = 152;
+
+enum class Field {
+  Name,
+  Street,
+  City,
+  State,
+  Zip,
+  PhoneArea,
+  PhoneExchange,
+  PhoneLine,
+  WorkArea,
+  WorkExchange,
+  WorkLine,
+  Notes
+};
+
+struct FieldLayout {
+  int offset;
+  int capacity;
+};
+
+constexpr std::array<FieldLayout, 12> kFieldLayout = {{
+    {0, 25},
+    {26, 25},
+    {52, 25},
+    {78, 15},
+    {94, 5},
+    {100, 3},
+    {104, 3},
+    {108, 4},
+    {113, 3},
+    {117, 3},
+    {121, 4},
+    {126, 25},
+}};
+
+struct Entry {
+  std::array<uint8_t, kEntrySize> bytes{};
+
+  TextField field(Field f) {
+    const FieldLayout& layout = kFieldLayout[static_cast<int>(f)];
+    return TextField(bytes.data() + layout.offset, layout.capacity);
+  }
+  const TextField field(Field f) const { return const_cast<Entry*>(this)->field(f); }
+  // The whole record is copied as it stands, tails included.
+  bool free() const { return field(Field::Name).empty(); }
+};
+
+static_assert(sizeof(Entry) == kEntrySize);
+
+}  // namespace telvora

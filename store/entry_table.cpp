@@ -1,0 +1,70 @@
+#include "store/entry_table.h"
+
+#include <algorithm>
+#include <new>
+
+#include "store/run_error.h"
+
+namespace telvora {
+
+void EntryTable::ClearScratchEntry() {
+  scratch_.bytes.fill(0);
+}
+
+void EntryTable::AllocateEntries() {
+  slots_.clear();
+  slots_.reserve(max_entries_);
+  for (int number = 1; number <= max_entries_; ++number) {
+    ClearScratchEntry();
+    auto entry = std::unique_ptr<Entry>(new (std::nothrow) Entry);
+    if (!entry) RunTimeError(kOutOfMemory, ErrorSite::AllocateEntries, number);
+    *entry = scratch_;
+    slots_.push_back(std::move(entry));
+  }
+}
+
+void EntryTable::ReleaseEntries() {
+  slots_.clear();
+}
+
+std::optional<int> EntryTable::FindFreeSlot() const {
+  for (int number = 1; number <= max_entries_; ++number) {
+    if (slot(number).free()) return number;
+  }
+  return std::nullopt;
+}
+
+bool NameLess(const Entry& a, const Entry& b) {
+  const TextField x = a.field(Field::Name), y = b.field(Field::Name);
+  const auto* p = a.bytes.data() + 1;
+  const auto* q = b.bytes.data() + 1;
+  return std::lexicographical_compare(p, p + x.length(), q, q + y.length());
+}
+
+void EntryTable::Exchange(int k) {
+  scratch_ = slot(k);
+  slot(k) = slot(k - 1);
+  slot(k - 1) = scratch_;
+}
+
+void EntryTable::SortEntries() {
+  const int n = FindFreeSlot().value_or(max_entries_ + 1) - 1;
+  bool swapped = true;
+  for (int pass = 1; swapped; ++pass) {
+    swapped = false;
+    for (int k = n; k >= pass + 1; --k) {
+      if (NameLess(slot(k), slot(k - 1))) {
+        Exchange(k);
+        swapped = true;
+      }
+    }
+  }
+}
+
+void EntryTable::RemoveSlot(int number) {
+  for (int j = number; j <= max_entries_ - 1; ++j) slot(j) = slot(j + 1);
+  ClearScratchEntry();
+  slot(max_entries_) = scratch_;
+}
+
+}  // namespace telvora

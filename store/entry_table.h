@@ -1,0 +1,45 @@
+// The book in memory: slots 1 to kMaxEntries, each owning one Entry for the whole run,
+// with the spare ScratchEntry, and the operations every command uses on them.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "store/entry.h"
+
+namespace telvora {
+
+// The largest book whose slot numbers fit the three places of the match list.
+constexpr int kMaxEntries = 999;
+
+class EntryTable {
+ public:
+  explicit EntryTable(int max_entries = kMaxEntries) : max_entries_(max_entries) {}
+
+  int max_entries() const { return max_entries_; }
+  // Slots are numbered from 1; callers keep numbers within 1..max_entries().
+  Entry& slot(int number) { return *slots_[number - 1]; }
+  const Entry& slot(int number) const { return *slots_[number - 1]; }
+
+  Entry& scratch() { return scratch_; }
+
+  void AllocateEntries();
+  void ReleaseEntries();
+  void ClearScratchEntry();
+  std::optional<int> FindFreeSlot() const;
+  void SortEntries();
+  void RemoveSlot(int number);
+
+ private:
+  void Exchange(int k);
+
+  int max_entries_;
+  std::vector<std::unique_ptr<Entry>> slots_;
+  Entry scratch_;
+};
+
+// Name order: unsigned bytes over the shorter length, then the shorter first.
+bool NameLess(const Entry& a, const Entry& b);
+
+}  // namespace telvora

@@ -1,0 +1,54 @@
+#include "store/run_error.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "screen/program_stop.h"
+
+namespace telvora {
+
+int ErrorNumberForHostError(int host_error) {
+  switch (host_error) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kShortWrite;
+    case EROFS:
+      return kWriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return kNotReady;
+    case EIO:
+      return kGeneralFailure;
+    default:
+      return kGeneralFailure;
+  }
+}
+
+std::string RunTimeErrorLine(int number, ErrorSite site, int detail) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", number,
+                static_cast<unsigned>(site), static_cast<unsigned>(detail) & 0xFFFF);
+  return line;
+}
+
+void RunTimeError(int number, ErrorSite site, int detail) {
+  throw ProgramStop{number, RunTimeErrorLine(number, site, detail)};
+}
+
+void CheckHostResult(int host_error, ErrorSite site, int detail) {
+  if (host_error != 0) RunTimeError(ErrorNumberForHostError(host_error), site, detail);
+}
+
+}  // namespace telvora

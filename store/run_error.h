@@ -1,0 +1,55 @@
+// The run-time error stop: the first failed file, printer or memory operation ends the
+// program with "Runtime error NNN at XXXX:YYYY." and the error number as exit code.
+// XXXX names the operation that failed (ErrorSite), YYYY the record, page or line number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace telvora {
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kShortRead = 100;
+constexpr int kShortWrite = 101;
+constexpr int kWriteProtected = 150;
+constexpr int kNotReady = 152;
+constexpr int kDeviceWriteFault = 160;
+constexpr int kGeneralFailure = 162;
+constexpr int kOutOfMemory = 203;
+
+enum class ErrorSite : uint16_t {
+  AllocateEntries = 0x0001,
+  BookOpen = 0x0101,
+  BookRead = 0x0102,
+  BookClose = 0x0103,
+  BookCreate = 0x0111,
+  BookCreateWrite = 0x0112,
+  BookCreateClose = 0x0113,
+  SaveCreate = 0x0121,
+  SaveWrite = 0x0122,
+  SaveFlush = 0x0123,
+  SaveClose = 0x0124,
+  SaveCommit = 0x0125,
+  HelpOpen = 0x0201,
+  HelpSeek = 0x0202,
+  HelpRead = 0x0203,
+  HelpClose = 0x0204,
+  PrintLine = 0x0401,
+  PrintFinish = 0x0402,
+};
+
+// The error number for a host error (an errno value); the one table of that mapping.
+int ErrorNumberForHostError(int host_error);
+
+// "Runtime error 100 at 0102:0001.\r\n"
+std::string RunTimeErrorLine(int number, ErrorSite site, int detail);
+
+// Ends the program through the stop (throws ProgramStop).
+[[noreturn]] void RunTimeError(int number, ErrorSite site, int detail = 0);
+// Stops with the error number for `host_error` unless it is 0.
+void CheckHostResult(int host_error, ErrorSite site, int detail = 0);
+
+}  // namespace telvora

@@ -1,0 +1,97 @@
+#include "tests/support/test_program.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace telvora::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "telvora-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, error);
+  std::filesystem::remove_all(path_, error);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+Entry MakeEntry(const EntryTexts& t) {
+  Entry entry;
+  const std::string* texts[] = {&t.name,      &t.street,        &t.city,      &t.state,
+                                &t.zip,       &t.area,          &t.exchange,  &t.line,
+                                &t.work_area, &t.work_exchange, &t.work_line, &t.notes};
+  for (int f = 0; f < 12; ++f) entry.field(static_cast<Field>(f)).set(*texts[f]);
+  return entry;
+}
+
+EntryTexts TextsOf(const Entry& entry) {
+  EntryTexts t;
+  std::string* texts[] = {&t.name,      &t.street,        &t.city,      &t.state,
+                          &t.zip,       &t.area,          &t.exchange,  &t.line,
+                          &t.work_area, &t.work_exchange, &t.work_line, &t.notes};
+  for (int f = 0; f < 12; ++f) *texts[f] = entry.field(static_cast<Field>(f)).value();
+  return t;
+}
+
+std::string BookImage(const std::vector<EntryTexts>& entries, int max_entries) {
+  std::string image(static_cast<size_t>(max_entries) * kEntrySize, '\0');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry entry = MakeEntry(entries[i]);
+    image.replace(i * kEntrySize, kEntrySize, reinterpret_cast<const char*>(entry.bytes.data()),
+                  kEntrySize);
+  }
+  return image;
+}
+
+TestProgram::TestProgram(int max_entries, FileSystem* files)
+    : host(dir.path().string(), files), program(host, screen, max_entries) {
+  program.console.SetBackground(2);
+  program.console.SetForeground(1);
+}
+
+void TestProgram::InstallHelp() {
+  std::filesystem::copy_file(std::string(TELVORA_BINARY_DIR) + "/phone.hlp", File("phone.hlp"),
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+void TestProgram::SetBook(const std::vector<EntryTexts>& entries) {
+  program.table.AllocateEntries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    program.table.slot(static_cast<int>(i) + 1) = MakeEntry(entries[i]);
+  }
+}
+
+void ExpectGoldenScreen(const ScreenModel& screen, const std::string& name) {
+  const std::string path = std::string(TELVORA_SOURCE_DIR) + "/tests/golden/" + name + ".txt";
+  const std::string actual = DumpScreen(screen);
+  const char* update = std::getenv("TELVORA_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    WriteFileBytes(path, actual);
+    return;
+  }
+  const std::string expected = ReadFileBytes(path);
+  ASSERT_FALSE(expected.empty()) << "no golden screen " << path
+                                 << " (run with TELVORA_UPDATE_GOLDEN=1 to write it)";
+  EXPECT_EQ(expected, actual) << "screen differs from " << path << "; actual:\n" << actual;
+}
+
+}  // namespace telvora::testing

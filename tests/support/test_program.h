@@ -1,0 +1,60 @@
+// Test fixtures: a program on the scripted host in a fresh temporary directory, entries
+// built from plain texts, and golden screens.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screen/script/screen_dump.h"
+#include "screen/script/scripted_host.h"
+#include "shell/program.h"
+
+namespace telvora::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// The texts of one entry, in field order; missing ones are empty.
+struct EntryTexts {
+  std::string name, street, city, state, zip;
+  std::string area, exchange, line, work_area, work_exchange, work_line, notes;
+};
+Entry MakeEntry(const EntryTexts& texts);
+EntryTexts TextsOf(const Entry& entry);
+
+// A whole phone.dat image of `max_entries` records, the given entries first.
+std::string BookImage(const std::vector<EntryTexts>& entries, int max_entries = kMaxEntries);
+
+struct TestProgram {
+  explicit TestProgram(int max_entries = kMaxEntries, FileSystem* files = nullptr);
+
+  // Puts the built phone.hlp into the program's directory.
+  void InstallHelp();
+  // Fills the table directly, as after AllocateEntries and a load.
+  void SetBook(const std::vector<EntryTexts>& entries);
+  std::string File(const std::string& name) const { return dir.File(name); }
+
+  TempDir dir;
+  ScreenModel screen;
+  ScriptedHost host;
+  Program program;
+};
+
+// Compares the whole screen with tests/golden/NAME.txt; TELVORA_UPDATE_GOLDEN=1 rewrites it.
+void ExpectGoldenScreen(const ScreenModel& screen, const std::string& name);
+
+}  // namespace telvora::testing
