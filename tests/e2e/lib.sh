@@ -1,0 +1,83 @@
+# Shared steps of the end-to-end tests: the real binary in a private tmux server at 80 x 25.
+#
+# A test script is called as: bash NAME_test.sh PATH/TO/telvora PATH/TO/phone.hlp
+# and sources this file. It gets $BIN, $HELP, a fresh directory $WORK, and these steps:
+#   start_program DIR [VAR=VALUE ...]  runs telvora in DIR (environment additions allowed)
+#   keys KEY...        tmux key names (Enter, Escape, F1, Left, C-c, ...)
+#   text STRING        types STRING literally
+#   screen             prints the pane's text; screen_colours prints it with SGR colours
+#   wait_for TEXT      waits (at most 10 s) until TEXT stands on the screen
+#   wait_exit          waits until the program has ended; prints its exit code
+#   pane_flags         prints cursor_flag,alternate_on of the pane
+#   fail MESSAGE       ends the test with a message and the screen
+set -u
+
+BIN=$(readlink -f "$1")
+HELP=$(readlink -f "$2")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/telvora-e2e-XXXXXX")
+SOCKET="telvora-e2e-$$"
+
+cleanup() {
+  tmux -L "$SOCKET" kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen ---" >&2
+  screen >&2 || true
+  exit 1
+}
+
+# Runs the program in DIR inside a shell that records the terminal's modes before and
+# after, and the exit code, then stays so that the terminal can still be read.
+start_program() {
+  local dir=$1
+  shift
+  local env_args=""
+  for assignment in "$@"; do env_args+=" $(printf '%q' "$assignment")"; done
+  cat > "$WORK/run.sh" <<SCRIPT
+cd $(printf '%q' "$dir") || exit 1
+stty -g > $(printf '%q' "$WORK/stty.before")
+env$env_args $(printf '%q' "$BIN")
+echo \$? > $(printf '%q' "$WORK/exit.code")
+stty -g > $(printf '%q' "$WORK/stty.after")
+exec sleep 600
+SCRIPT
+  tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
+    -e TERM=tmux-256color -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 "bash $WORK/run.sh"
+  tmux -L "$SOCKET" set -g status off
+}
+
+keys() { tmux -L "$SOCKET" send-keys "$@"; }
+text() { tmux -L "$SOCKET" send-keys -l -- "$1"; }
+screen() { tmux -L "$SOCKET" capture-pane -p; }
+screen_colours() { tmux -L "$SOCKET" capture-pane -p -e; }
+pane_flags() { tmux -L "$SOCKET" display -p '#{cursor_flag},#{alternate_on}'; }
+
+wait_for() {
+  local wanted=$1
+  for _ in $(seq 1 200); do
+    screen | grep -qF -- "$wanted" && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for: $wanted"
+}
+
+wait_exit() {
+  for _ in $(seq 1 200); do
+    if [ -s "$WORK/exit.code" ] && [ -s "$WORK/stty.after" ]; then
+      cat "$WORK/exit.code"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the program did not end"
+}
+
+# The terminal's modes after the program are those it had before.
+expect_terminal_restored() {
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal modes changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
+  [ "$(pane_flags)" = "1,0" ] || fail "cursor hidden or alternate screen still on: $(pane_flags)"
+}
