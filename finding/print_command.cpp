@@ -1,8 +1,49 @@
+#include "finding/printing.h"
+#include "screen/key_codes.h"
 #include "shell/commands.h"
+#include "shell/help.h"
+#include "shell/prompts.h"
 
 namespace telvora {
+namespace {
 
-// Not built yet: the main menu is drawn again.
-void PrintCommand(Program&) {}
+constexpr int kPrintHelpPage = 5;
+constexpr int kLinesPerCard = 6;
+constexpr int kPageLimit = 50;  // a form feed once more lines than this are on the page
+
+}  // namespace
+
+void PrintCommand(Program& p) {
+  p.HelpContext = kPrintHelpPage;
+  p.console.ClearScreen();
+  p.YesAnswer = false;
+  p.toolkit.PutCentered(12, 0, 2, "Do you want to Print ALL phone numbers ?");
+  p.LastKey = p.toolkit.GetKeyCode();
+  if (p.LastKey == key::kF1) {
+    ShowHelp(p);
+  } else if (UpperKey(p.LastKey) == 'Y') {
+    p.YesAnswer = true;
+  }
+  p.console.ClearScreen();
+  if (!p.YesAnswer) return;
+
+  p.PrintedLineCount = 0;
+  p.CurrentSlot = 1;
+  const int last_slot = p.table.max_entries();
+  // An empty book prints no card; the form feed question is asked all the same.
+  bool more = !p.CurrentEntry().free();
+  while (more) {
+    PrintEntry(p);
+    p.PrintedLineCount += kLinesPerCard;
+    if (p.PrintedLineCount > kPageLimit) {
+      p.PrintedLineCount = 0;
+      PrintFormFeed(p);
+    }
+    ++p.CurrentSlot;
+    // The slot number is tested first, so no slot beyond the table is read.
+    more = p.CurrentSlot <= last_slot && !p.CurrentEntry().free();
+  }
+  AskFormFeed(p);
+}
 
 }  // namespace telvora

@@ -1,9 +1,64 @@
 #include "finding/printing.h"
 
-namespace telvora {
+#include <string>
 
-// Not built yet.
-void PrintEntry(Program&) {}
-void AskFormFeed(Program&) {}
+#include "shell/prompts.h"
+#include "store/run_error.h"
+
+namespace telvora {
+namespace {
+
+constexpr std::string_view kIndent = "                    ";  // columns 1 to 20
+constexpr std::string_view kFormFeed = "\f";
+
+std::string Value(const Entry& entry, Field field) {
+  return entry.field(field).value();
+}
+
+std::string PhoneNumber(const Entry& entry, Field area, Field exchange, Field line) {
+  return Value(entry, area) + "-" + Value(entry, exchange) + "-" + Value(entry, line);
+}
+
+}  // namespace
+
+void PrintLine(Program& p, std::string_view text, int line_number) {
+  Printer& printer = p.host.Print();
+  printer.Write(text);
+  const int result = printer.EndLine();
+  if (result != 0) RunTimeError(result, ErrorSite::PrintLine, line_number);
+}
+
+void PrintFormFeed(Program& p) {
+  PrintLine(p, kFormFeed, 0);
+}
+
+void PrintEntry(Program& p) {
+  const Entry& e = p.CurrentEntry();
+  const std::string indent(kIndent);
+  PrintLine(p, "", 1);
+  PrintLine(p, indent + "Name       " + Value(e, Field::Name), 2);
+  PrintLine(p, indent + "Address    " + Value(e, Field::Street), 3);
+  PrintLine(p,
+            indent + "           " + Value(e, Field::City) + ", " + Value(e, Field::State) + "  " +
+                Value(e, Field::Zip),
+            4);
+  PrintLine(p,
+            indent + "Phone #    " +
+                PhoneNumber(e, Field::PhoneArea, Field::PhoneExchange, Field::PhoneLine) +
+                "  Work: " + PhoneNumber(e, Field::WorkArea, Field::WorkExchange, Field::WorkLine),
+            5);
+  PrintLine(p, indent + "Notes      " + Value(e, Field::Notes), 6);
+}
+
+void AskFormFeed(Program& p) {
+  p.console.ClearScreen();
+  p.toolkit.PutCentered(12, 0, 2, "Do you want a Form Feed ?");
+  ReadYesNo(p);
+  p.console.ClearScreen();
+  if (p.YesAnswer) PrintFormFeed(p);
+  // The run ends here, so that its pages come out while the program goes on.
+  const int result = p.host.Print().FinishRun();
+  if (result != 0) RunTimeError(result, ErrorSite::PrintFinish, 0);
+}
 
 }  // namespace telvora

@@ -1,0 +1,299 @@
+// The printed card, the Print command with its paging, and the form feed question.
+#include "finding/printing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/key_codes.h"
+#include "shell/commands.h"
+#include "shell/main_routine.h"
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+const std::string kBlanks20(20, ' ');
+const std::string kFormFeed = "\f\r\n";
+
+// The card of an entry that holds only a name.
+std::string NameCard(const std::string& name) {
+  return "\r\n" + kBlanks20 + "Name       " + name + "\r\n" + kBlanks20 + "Address    \r\n" +
+         std::string(31, ' ') + ",   \r\n" + kBlanks20 + "Phone #    --  Work: --\r\n" + kBlanks20 +
+         "Notes      \r\n";
+}
+
+std::string NameOf(int n) {
+  return "Person " + std::to_string(100 + n);
+}
+
+// Name-only cards for entries first..last.
+std::string Cards(int first, int last) {
+  std::string bytes;
+  for (int n = first; n <= last; ++n) bytes += NameCard(NameOf(n));
+  return bytes;
+}
+
+EntryTexts NameOnly(const std::string& name) {
+  EntryTexts entry;
+  entry.name = name;
+  return entry;
+}
+
+std::vector<EntryTexts> Book(int count) {
+  std::vector<EntryTexts> book;
+  for (int n = 1; n <= count; ++n) book.push_back(NameOnly(NameOf(n)));
+  return book;
+}
+
+bool ScreenIsClear(const ScreenModel& screen) {
+  for (int row = 1; row <= 25; ++row) {
+    if (RowText(screen, row) != std::string(80, ' ')) return false;
+  }
+  return true;
+}
+
+TEST(PrintEntry, CardsByteForByte) {
+  struct Case {
+    const char* what;
+    EntryTexts entry;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"all fields empty", EntryTexts(), NameCard("")},
+      {"full-length fields",
+       {"Abcdefghijklmnopqrstuvwxy", "1234 Long Street Name Ave", "Cccccccccccccccccccccccc.",
+        "Ssssssssssssss.", "12345", "212", "555", "0123", "718", "444", "9876",
+        "Notes to the very end  ."},
+       "\r\n" + kBlanks20 + "Name       Abcdefghijklmnopqrstuvwxy\r\n" + kBlanks20 +
+           "Address    1234 Long Street Name Ave\r\n" + kBlanks20 +
+           "           Cccccccccccccccccccccccc., Ssssssssssssss.  12345\r\n" + kBlanks20 +
+           "Phone #    212-555-0123  Work: 718-444-9876\r\n" + kBlanks20 +
+           "Notes      Notes to the very end  .\r\n"},
+      {"no work number, fields ending in blanks kept",
+       {"Jones ", "", "Akron", "OH", "", "330", "555", "1212", "", "", "", "x"},
+       "\r\n" + kBlanks20 + "Name       Jones \r\n" + kBlanks20 + "Address    \r\n" + kBlanks20 +
+           "           Akron, OH  \r\n" + kBlanks20 + "Phone #    330-555-1212  Work: --\r\n" +
+           kBlanks20 + "Notes      x\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    t.SetBook({NameOnly("First"), c.entry});
+    t.program.CurrentSlot = 2;
+    PrintEntry(t.program);
+    EXPECT_EQ(t.host.printer.bytes, c.expected);
+    EXPECT_EQ(t.host.printer.lines, 6);
+  }
+}
+
+TEST(PrintEntry, LongestLinesAreEightyAndSixtyThreeCharacters) {
+  TestProgram t;
+  t.SetBook({{"", "", std::string(25, 'c'), std::string(15, 's'), "99999", "111", "222", "3333",
+              "444", "555", "6666", ""}});
+  t.program.CurrentSlot = 1;
+  PrintEntry(t.program);
+  const std::string& bytes = t.host.printer.bytes;
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3].size(), 80u);
+  EXPECT_EQ(lines[3].substr(31), std::string(25, 'c') + ", " + std::string(15, 's') + "  99999");
+  EXPECT_EQ(lines[4].size(), 63u);
+  EXPECT_EQ(lines[4].substr(31), "111-222-3333  Work: 444-555-6666");
+}
+
+TEST(PrintCommand, PagesOfNineCardsAndTheClosingFormFeed) {
+  struct Case {
+    const char* what;
+    int max_entries;
+    int entries;
+    char form_feed_answer;
+    std::string expected;
+    int line_count;  // printed-line count afterwards
+  };
+  const std::vector<Case> cases = {
+      {"one card", 999, 1, 'n', Cards(1, 1), 6},
+      {"nine cards, a yes gives a second feed", 999, 9, 'Y', Cards(1, 9) + kFormFeed + kFormFeed,
+       0},
+      {"nine cards, no", 999, 9, 'N', Cards(1, 9) + kFormFeed, 0},
+      {"ten cards", 999, 10, 'x', Cards(1, 9) + kFormFeed + Cards(10, 10), 6},
+      {"nineteen cards", 999, 19, 'y',
+       Cards(1, 9) + kFormFeed + Cards(10, 18) + kFormFeed + Cards(19, 19) + kFormFeed, 6},
+      {"full book stops at the last slot", 12, 12, 'y',
+       Cards(1, 9) + kFormFeed + Cards(10, 12) + kFormFeed, 18},
+      {"full book of nine", 9, 9, 'n', Cards(1, 9) + kFormFeed, 0},
+      {"empty book, yes", 12, 0, 'y', kFormFeed, 0},
+      {"empty book, no", 12, 0, 'n', "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t(c.max_entries);
+    t.SetBook(Book(c.entries));
+    t.host.Type("Y").Queue(InputEvent::Char(c.form_feed_answer));
+    PrintCommand(t.program);
+    EXPECT_EQ(t.host.printer.bytes, c.expected);
+    EXPECT_EQ(t.host.printer.runs, 1);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(t.program.PrintedLineCount, c.line_count);
+    EXPECT_EQ(t.program.CurrentSlot, c.entries + 1);
+    EXPECT_EQ(t.program.HelpContext, 5);
+    EXPECT_EQ(t.program.YesAnswer, c.form_feed_answer == 'y' || c.form_feed_answer == 'Y');
+    EXPECT_TRUE(ScreenIsClear(t.screen));
+  }
+}
+
+TEST(PrintCommand, GoldenQuestions) {
+  TestProgram t;
+  t.SetBook(Book(1));
+  t.program.console.ClearScreen();
+  t.program.toolkit.HideCursor();
+  // Each question is captured as it waits for a key the script does not hold.
+  EXPECT_THROW(PrintCommand(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "print_question");
+  t.host.Type("y");
+  EXPECT_THROW(PrintCommand(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "form_feed_question");
+}
+
+TEST(PrintCommand, OnlyYAtThePrintQuestionPrints) {
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> keys;  // the Print question's key, then the form feed answer
+    bool prints;
+  };
+  const std::vector<Case> cases = {
+      {"Y", {InputEvent::Char('Y'), InputEvent::Char('n')}, true},
+      {"y", {InputEvent::Char('y'), InputEvent::Char('n')}, true},
+      {"N", {InputEvent::Char('N')}, false},
+      {"Enter", {InputEvent::Char(13)}, false},
+      {"Escape", {InputEvent::Char(27)}, false},
+      {"F2", {InputEvent::Scan(60)}, false},
+      {"mouse moved up", {InputEvent::Move(40, 12)}, false},
+      {"left button", {InputEvent::Button(kLeftButton)}, false},
+      {"right button", {InputEvent::Button(kRightButton)}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    t.SetBook(Book(2));
+    for (const InputEvent& key : c.keys) t.host.Queue(key);
+    PrintCommand(t.program);
+    EXPECT_EQ(t.host.printer.bytes, c.prints ? Cards(1, 2) : "");
+    EXPECT_EQ(t.host.printer.runs, c.prints ? 1 : 0);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_TRUE(ScreenIsClear(t.screen));
+  }
+}
+
+TEST(PrintCommand, F1ShowsThePrintHelpPageAndPrintsNothing) {
+  TestProgram t;
+  t.InstallHelp();
+  t.SetBook(Book(2));
+  t.host.Scan(scan::kF1);
+  // Stopped while the help screen waits for its key.
+  EXPECT_THROW(PrintCommand(t.program), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 3, 3, 18), " PRINTING THE BOOK");
+  EXPECT_EQ(t.program.LastKey, key::kF1);
+
+  TestProgram u;
+  u.InstallHelp();
+  u.SetBook(Book(2));
+  u.host.Scan(scan::kF1).Type("Y");  // the Y only closes the help screen
+  PrintCommand(u.program);
+  EXPECT_EQ(u.host.printer.bytes, "");
+  EXPECT_EQ(u.host.printer.runs, 0);
+  EXPECT_FALSE(u.program.YesAnswer);
+  EXPECT_EQ(u.program.toolkit.OpenWindows(), 0);
+  EXPECT_TRUE(ScreenIsClear(u.screen));
+}
+
+TEST(AskFormFeed, OnlyYOrYSendsAFormFeedAndTheRunEnds) {
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> keys;
+    bool feeds;
+  };
+  const std::vector<Case> cases = {
+      {"Y", {InputEvent::Char('Y')}, true},
+      {"y", {InputEvent::Char('y')}, true},
+      {"n", {InputEvent::Char('n')}, false},
+      {"Enter", {InputEvent::Char(13)}, false},
+      // No help file is installed: showing help would stop the program.
+      {"F1", {InputEvent::Scan(scan::kF1)}, false},
+      {"mouse actions are not keys",
+       {InputEvent::Button(kLeftButton), InputEvent::Char('y')},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    t.SetBook(Book(3));
+    t.program.CurrentSlot = 2;
+    t.program.PrintedLineCount = 17;  // a single print does not count its lines
+    for (const InputEvent& key : c.keys) t.host.Queue(key);
+    PrintEntry(t.program);
+    AskFormFeed(t.program);
+    EXPECT_EQ(t.host.printer.bytes, NameCard(NameOf(2)) + (c.feeds ? kFormFeed : ""));
+    EXPECT_EQ(t.host.printer.runs, 1);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(t.program.PrintedLineCount, 17);
+    EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
+    EXPECT_TRUE(ScreenIsClear(t.screen));
+  }
+}
+
+TEST(PrintCommand, PrinterFailureStopsTheProgram) {
+  struct Case {
+    const char* what;
+    int fail_at_line;
+    int fail_code;
+    int finish_code;
+    std::string printed;
+    std::string stop_line;
+  };
+  const std::string second_card_start = "\r\n" + kBlanks20 + "Name       " + NameOf(2) + "\r\n";
+  const std::vector<Case> cases = {
+      {"first line not ready", 1, 152, 0, "", "Runtime error 152 at 0401:0001.\r\n"},
+      {"write fault on a card's third line", 9, 160, 0, Cards(1, 1) + second_card_start,
+       "Runtime error 160 at 0401:0003.\r\n"},
+      {"fault on the page's form feed", 55, 162, 0, Cards(1, 9),
+       "Runtime error 162 at 0401:0000.\r\n"},
+      {"the finish refused", 0, 160, 160, Cards(1, 9) + kFormFeed + Cards(10, 10) + kFormFeed,
+       "Runtime error 160 at 0402:0000.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    WriteFileBytes(t.File("phone.dat"), BookImage(Book(10)));
+    t.host.printer.fail_at_line = c.fail_at_line;
+    t.host.printer.fail_code = c.fail_code;
+    t.host.printer.finish_code = c.finish_code;
+    t.host.Type(" ").Type("P").Type("Y").Type("Y");  // title, menu, print, form feed
+    const RunResult result = RunProgram(t.program);
+    EXPECT_EQ(result.exit_code, c.fail_code);
+    EXPECT_EQ(result.stop_line, c.stop_line);
+    EXPECT_EQ(t.host.printer.bytes, c.printed);
+    // Written at the cursor of the cleared screen; the book is not saved.
+    EXPECT_EQ(RowText(t.screen, 1).substr(0, 31), c.stop_line.substr(0, 31));
+    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), BookImage(Book(10)));
+  }
+}
+
+TEST(PrintCommand, FromTheMainMenuAndBack) {
+  TestProgram t;
+  WriteFileBytes(t.File("phone.dat"), BookImage(Book(2)));
+  t.host.Type(" ").Type("p").Type("y").Type("n").Type("X").Type("N");
+  const RunResult result = RunProgram(t.program);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(t.host.printer.bytes, Cards(1, 2));
+  EXPECT_EQ(t.host.printer.runs, 1);
+  EXPECT_EQ(t.host.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace telvora::testing
