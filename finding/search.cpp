@@ -1,12 +1,124 @@
 #include "finding/search.h"
 
-namespace telvora {
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
-// Not built yet.
-void SearchForSlot(Program& p) { p.CurrentSlot = 0; }
-void AskSearchName(Program&) {}
-void ChooseMatch(Program&) {}
-void StartMatchPage(Program&) {}
-void ReadNumberAt(Program&, int, int, int16_t& variable) { variable = 0; }
+#include "shell/help.h"
+#include "shell/prompts.h"
+
+namespace telvora {
+namespace {
+
+constexpr int kMatchesPerPage = 40;
+constexpr int kMatchesPerColumn = 20;
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Converts a typed line: leading blanks, one optional sign, then decimal digits or "$"
+// and hexadecimal digits, and nothing after them. A number above `max_value`, or one that
+// does not fit a 16-bit slot number, does not convert either, so that no number typed
+// here can reach beyond the table.
+std::optional<int16_t> ConvertNumber(std::string_view line, int max_value) {
+  size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  int base = 10;
+  if (i < line.size() && line[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == line.size()) return std::nullopt;
+  // Kept below a bound well past every accepted value, so long lines cannot overflow.
+  constexpr int64_t kBound = 1 << 20;
+  int64_t value = 0;
+  for (; i < line.size(); ++i) {
+    const int digit = HexDigit(line[i]);
+    if (digit < 0 || digit >= base) return std::nullopt;
+    value = value * base + digit;
+    if (value > kBound) value = kBound;
+  }
+  if (negative) value = -value;
+  if (value > max_value || value < INT16_MIN) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+}  // namespace
+
+void SearchForSlot(Program& p) {
+  p.CurrentSlot = 0;
+  AskSearchName(p);
+  const std::string text = p.SearchTextField().value();
+  if (Toolkit::ToUpper(text) == "HELP") {
+    ShowHelp(p);
+  } else if (!text.empty()) {
+    ChooseMatch(p);
+  }
+}
+
+void AskSearchName(Program& p) {
+  Toolkit& tk = p.toolkit;
+  p.SearchTextField().clear();
+  tk.PushWindow(15, 10, 65, 14, 7, 3, 9);
+  tk.PutText(17, 12, 0, 3, "What is the Name ? _________________________");
+  tk.ShowCursor();
+  tk.EditField(36, 12, 25, "", 0, p.SearchTextField());
+  tk.HideCursor();
+  tk.PopWindow();
+}
+
+void StartMatchPage(Program& p) {
+  p.console.ClearScreen();
+  p.toolkit.PutCentered(1, 15, 2, "Names Found");
+  p.PrintedLineCount = 0;
+}
+
+void ChooseMatch(Program& p) {
+  Console& con = p.console;
+  const std::string wanted = Toolkit::ToUpper(p.SearchTextField().value());
+  StartMatchPage(p);
+  for (int s = 1; s <= p.table.max_entries(); ++s) {
+    const std::string name = p.table.slot(s).field(Field::Name).value();
+    if (Toolkit::ToUpper(name).find(wanted) == std::string::npos) continue;
+    const int k = ++p.PrintedLineCount;
+    const int column = k <= kMatchesPerColumn ? 5 : 40;
+    const int row = k <= kMatchesPerColumn ? k + 1 : k - 19;
+    con.SetForeground(0);
+    con.GotoXY(column, row);
+    con.WriteNumber(s, 3);
+    con.SetForeground(1);
+    con.GotoXY(column + 5, row);
+    con.Write(name);
+    if (k == kMatchesPerPage) {
+      PressAnyKey(p);
+      StartMatchPage(p);
+    }
+  }
+  p.toolkit.PutText(30, 23, 0, 2, "Which one ? ");
+  ReadNumberAt(p, 42, 23, p.CurrentSlot);
+  con.ClearScreen();
+}
+
+void ReadNumberAt(Program& p, int column, int row, int16_t& variable) {
+  for (;;) {
+    p.console.GotoXY(column, row);
+    p.toolkit.ShowCursor();
+    const std::string line = p.console.ReadLine();
+    const std::optional<int16_t> value =
+        line.empty() ? std::optional<int16_t>(0) : ConvertNumber(line, p.table.max_entries());
+    p.toolkit.HideCursor();
+    if (value) {
+      variable = *value;
+      return;
+    }
+  }
+}
 
 }  // namespace telvora

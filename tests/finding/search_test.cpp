@@ -1,0 +1,286 @@
+// The name window, the match list with its paging, and the number read at "Which one ? ".
+#include "finding/search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screen/input_event.h"
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+// A program with the given book on a cleared green screen with the cursor hidden.
+void Ready(TestProgram& t, const std::vector<EntryTexts>& book) {
+  t.SetBook(book);
+  t.program.console.ClearScreen();
+  t.program.toolkit.HideCursor();
+}
+
+void SetSearchText(Program& p, const std::string& text) {
+  p.SearchTextField().set(text);
+}
+
+const std::vector<EntryTexts> kSmithBook = {
+    {.name = "Adams"},    {.name = "Goldsmith"}, {.name = "Jones"},
+    {.name = "SMITHERS"}, {.name = "Smith"},     {.name = "Ann Smith"},
+};
+
+TEST(ReadNumberAt, ConvertsOrRefusesEachLine) {
+  struct Case {
+    std::string line;
+    bool accepted;
+    int value;
+  };
+  const Case cases[] = {
+      {"", true, 0},        {"3", true, 3},
+      {"   3", true, 3},    {"+3", true, 3},
+      {"-2", true, -2},     {"$A", true, 10},
+      {"$a", true, 10},     {"-$2", true, -2},
+      {"999", true, 999},   {"0", true, 0},
+      {"$3E7", true, 999},  {"-32768", true, -32768},
+      {"3 ", false, 0},     {"3x", false, 0},
+      {"3+", false, 0},     {"3$", false, 0},
+      {"$", false, 0},      {"+", false, 0},
+      {"   ", false, 0},    {"1000", false, 0},
+      {"99999", false, 0},  {"$3E8", false, 0},
+      {"-32769", false, 0}, {"$FFFF", false, 0},
+      {"+-3", false, 0},    {"$G", false, 0},
+      {"3 3", false, 0},    {"99999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("line \"" + c.line + "\"");
+    TestProgram t;
+    Ready(t, {});
+    t.host.Type(c.line).Enter();
+    // A refused line is read again at the same place: the next digit lands on column 42.
+    if (!c.accepted) t.host.Type("7").Enter();
+    int16_t value = 99;
+    ReadNumberAt(t.program, 42, 23, value);
+    EXPECT_EQ(value, c.accepted ? c.value : 7);
+    EXPECT_EQ(t.host.pending(), 0u);
+    if (!c.accepted) EXPECT_EQ(TextAt(t.screen, 42, 23, 1), "7");
+    EXPECT_EQ(t.screen.cursor().shape, CursorShape::Hidden);
+  }
+}
+
+TEST(ReadNumberAt, RefusesSlotsBeyondASmallTable) {
+  TestProgram t(10);
+  Ready(t, {});
+  t.host.Type("11").Enter().Type("10").Enter();
+  int16_t value = 0;
+  ReadNumberAt(t.program, 42, 23, value);
+  EXPECT_EQ(value, 10);
+  EXPECT_EQ(t.host.pending(), 0u);
+}
+
+TEST(ReadNumberAt, ReadsWithTheCursorShownAtTheGivenPlace) {
+  TestProgram t;
+  Ready(t, {});
+  t.host.Type("12");
+  int16_t value = 0;
+  EXPECT_THROW(ReadNumberAt(t.program, 42, 23, value), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 42, 23, 2), "12");
+  EXPECT_EQ(t.screen.cursor().column, 44);
+  EXPECT_EQ(t.screen.cursor().row, 23);
+  EXPECT_EQ(t.screen.cursor().shape, CursorShape::Underline);
+}
+
+TEST(AskSearchName, GoldenWindowWhileTyping) {
+  TestProgram t;
+  Ready(t, kSmithBook);
+  t.host.Type("Smi");
+  EXPECT_THROW(AskSearchName(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "search_name_window");
+}
+
+TEST(AskSearchName, LeavesTheScreenAsItWasAndEscEmptiesTheName) {
+  TestProgram t;
+  Ready(t, kSmithBook);
+  t.program.toolkit.PutText(1, 11, 14, 4, "under the window");
+  const std::string before = DumpScreen(t.screen);
+  t.host.Type("Smi").Enter();
+  AskSearchName(t.program);
+  EXPECT_EQ(t.program.SearchTextField().value(), "Smi");
+  EXPECT_EQ(DumpScreen(t.screen), before);
+  EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
+
+  t.host.Type("Jones").Esc();
+  AskSearchName(t.program);
+  EXPECT_EQ(t.program.SearchTextField().value(), "");
+}
+
+TEST(SearchForSlot, EmptyNameOrEscChoosesNothingWithoutAList) {
+  for (const bool esc : {false, true}) {
+    TestProgram t;
+    Ready(t, kSmithBook);
+    t.program.CurrentSlot = 4;
+    if (esc)
+      t.host.Type("smi").Esc();
+    else
+      t.host.Enter();
+    SearchForSlot(t.program);
+    EXPECT_EQ(t.program.CurrentSlot, 0);
+    EXPECT_EQ(t.host.pending(), 0u);
+  }
+}
+
+TEST(SearchForSlot, TheWordHelpInAnyCaseShowsTheHelpPage) {
+  for (const std::string word : {"help", "Help", "HELP", "hElP"}) {
+    TestProgram t;
+    t.InstallHelp();
+    Ready(t, kSmithBook);
+    t.program.HelpContext = 2;
+    t.host.Type(word).Enter().Type("k");  // the key ends the help screen
+    SearchForSlot(t.program);
+    EXPECT_EQ(t.program.CurrentSlot, 0);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(t.program.HelpPage[0], 20);  // page 2's first line was loaded
+    EXPECT_EQ(std::string(t.program.HelpPage.begin() + 1, t.program.HelpPage.begin() + 21),
+              " LOOKING UP AN ENTRY");
+  }
+}
+
+TEST(SearchForSlot, HelpWithMoreLettersIsSearchedForAsAName) {
+  TestProgram t;  // no help file: showing help would stop the program
+  Ready(t, {{.name = "Helps"}, {.name = "Helper"}});
+  t.host.Type("helps").Enter().Type("1").Enter();
+  SearchForSlot(t.program);
+  EXPECT_EQ(t.program.CurrentSlot, 1);
+}
+
+TEST(ChooseMatch, GoldenListOfSmiMatchesWithTheirSlotNumbers) {
+  TestProgram t;
+  Ready(t, kSmithBook);
+  SetSearchText(t.program, "smi");
+  EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
+  // Goldsmith, SMITHERS, Smith and Ann Smith from slots 2, 4, 5 and 6.
+  ExpectGoldenScreen(t.screen, "match_page_smi");
+}
+
+TEST(ChooseMatch, TheTypedNumberBecomesCurrentSlotAndTheScreenIsCleared) {
+  TestProgram t;
+  Ready(t, kSmithBook);
+  SetSearchText(t.program, "smi");
+  t.host.Type("5").Enter();
+  ChooseMatch(t.program);
+  EXPECT_EQ(t.program.CurrentSlot, 5);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+  EXPECT_EQ(t.screen.At(1, 1).attr, Attr(1, 2));
+  EXPECT_EQ(t.program.console.attr(), Attr(1, 2));  // console colours restored
+  EXPECT_EQ(t.screen.cursor().shape, CursorShape::Hidden);
+}
+
+// The rows of the list that hold a slot number, as "number name".
+std::vector<std::string> ListedNames(const ScreenModel& screen) {
+  std::vector<std::string> found;
+  for (int column : {5, 40}) {
+    for (int row = 2; row <= 21; ++row) {
+      const std::string number = TextAt(screen, column, row, 3);
+      if (number == "   ") continue;
+      std::string name = TextAt(screen, column + 5, row, 25);
+      name.erase(name.find_last_not_of(' ') + 1);
+      found.push_back(number + " " + name);
+    }
+  }
+  return found;
+}
+
+TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
+  struct Case {
+    std::string search;
+    std::vector<std::string> listed;
+  };
+  const std::vector<EntryTexts> book = {
+      {.name = "Smith"},   {.name = "Jos\x82"},  // e acute stays as it is stored
+      {.name = "JOS\x90"}, {.name = "Ann Smith"}, {.name = "smithy"},
+  };
+  const Case cases[] = {
+      {"SMI", {"  1 Smith", "  4 Ann Smith", "  5 smithy"}},
+      {"sm i", {}},
+      {"n s", {"  4 Ann Smith"}},
+      {"jos", {"  2 Jos\u00e9", "  3 JOS\u00c9"}},
+      {"jos\x82", {"  2 Jos\u00e9"}},
+      {"JOS\x90", {"  3 JOS\u00c9"}},
+      {"jose", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("search \"" + c.search + "\"");
+    TestProgram t;
+    Ready(t, book);
+    SetSearchText(t.program, c.search);
+    EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
+    EXPECT_EQ(ListedNames(t.screen), c.listed);
+  }
+}
+
+TEST(ChooseMatch, NoMatchStillAsksWhichOne) {
+  TestProgram t;
+  Ready(t, kSmithBook);
+  SetSearchText(t.program, "zz");
+  t.host.Enter();
+  ChooseMatch(t.program);
+  EXPECT_EQ(t.program.CurrentSlot, 0);
+  EXPECT_EQ(t.host.pending(), 0u);
+}
+
+// Slots 1..n, every fifth one a name that does not match "entry".
+std::vector<EntryTexts> PagedBook(int matches) {
+  std::vector<EntryTexts> book;
+  for (int s = 1; matches > 0; ++s) {
+    if (s % 5 == 0) {
+      book.push_back({.name = "Other " + std::to_string(s)});
+    } else {
+      book.push_back({.name = "Entry " + std::to_string(s)});
+      --matches;
+    }
+  }
+  return book;
+}
+
+TEST(ChooseMatch, GoldenFortyMatchesFillBothColumnsThenAskForAKey) {
+  TestProgram t;
+  Ready(t, PagedBook(41));
+  SetSearchText(t.program, "entry");
+  EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
+  // Match 20 (slot 24) at column 5 row 21, match 21 (slot 26) at column 40 row 2, match 40
+  // (slot 49) at column 40 row 21, and the pause on row 24.
+  ExpectGoldenScreen(t.screen, "match_page_forty");
+  EXPECT_EQ(TextAt(t.screen, 5, 21, 13), " 24  Entry 24");
+  EXPECT_EQ(TextAt(t.screen, 40, 2, 13), " 26  Entry 26");
+  EXPECT_EQ(TextAt(t.screen, 40, 21, 13), " 49  Entry 49");
+}
+
+TEST(ChooseMatch, TheFortyFirstMatchOpensTheNextPage) {
+  TestProgram t;
+  Ready(t, PagedBook(41));
+  SetSearchText(t.program, "entry");
+  t.host.Type(" ");  // the pause after forty matches
+  EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
+  EXPECT_EQ(ListedNames(t.screen), std::vector<std::string>{" 51 Entry 51"});
+  EXPECT_EQ(TextAt(t.screen, 30, 23, 12), "Which one ? ");
+}
+
+TEST(ChooseMatch, GoldenExactlyFortyMatchesPageToAnEmptyPage) {
+  TestProgram t;
+  Ready(t, PagedBook(40));
+  SetSearchText(t.program, "entry");
+  t.host.Type(" ");
+  EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "match_page_empty");
+}
+
+TEST(ChooseMatch, ThreeDigitSlotNumbersFillTheirThreePlaces) {
+  TestProgram t;
+  std::vector<EntryTexts> book(998, EntryTexts{.name = "Other"});
+  book.push_back({.name = "Last"});
+  Ready(t, book);
+  SetSearchText(t.program, "last");
+  EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
+  EXPECT_EQ(ListedNames(t.screen), std::vector<std::string>{"999 Last"});
+}
+
+}  // namespace
+}  // namespace telvora::testing
