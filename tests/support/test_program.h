@@ -30,8 +30,9 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // The texts of one entry, in field order; missing ones are empty.
 struct EntryTexts {
-  std::string name, street, city, state, zip;
-  std::string area, exchange, line, work_area, work_exchange, work_line, notes;
+  std::string name = {}, street = {}, city = {}, state = {}, zip = {};
+  std::string area = {}, exchange = {}, line = {}, work_area = {}, work_exchange = {},
+              work_line = {}, notes = {};
 };
 Entry MakeEntry(const EntryTexts& texts);
 EntryTexts TextsOf(const Entry& entry);

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Telvora and runs every test: the unit tests, the end-to-end tests in tmux and the
+# printing test against a private print scheduler. With CI=true it also runs the unit tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/bootstrap.sh"
+jobs=$(nproc)
+
+build="$root/build/test"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$jobs"
+(cd "$build" && ctest --output-on-failure -j"$jobs" --timeout 300)
+
+if [ "${CI:-}" = true ] || [ "${TELVORA_SANITIZE:-0}" = 1 ]; then
+  asan="$root/build/sanitize"
+  cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTELVORA_SANITIZE=ON >/dev/null
+  cmake --build "$asan" -j"$jobs" --target telvora_tests telvora telvora_help
+  (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" --timeout 300 -E '^e2e\.')
+fi

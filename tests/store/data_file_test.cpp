@@ -1,0 +1,175 @@
+// phone.dat: loading, creating and saving the book, and the run-time error stop.
+#include "store/data_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "screen/posix_files.h"
+#include "screen/program_stop.h"
+#include "screen/script/faulty_files.h"
+#include "store/run_error.h"
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+constexpr size_t kBookSize = 151848;
+
+// Runs `action` and gives the stop it ended with (exit code 0 and no line if none).
+template <typename F>
+ProgramStop StopOf(F action) {
+  try {
+    action();
+  } catch (const ProgramStop& stop) {
+    return stop;
+  }
+  return ProgramStop{0, ""};
+}
+
+struct BookFixture {
+  TempDir dir;
+  PosixFileSystem files{dir.path().string()};
+  EntryTable table;
+  explicit BookFixture(int max_entries = kMaxEntries) : table(max_entries) {
+    table.AllocateEntries();
+  }
+  std::string Book() const { return ReadFileBytes(dir.File("phone.dat")); }
+  void PutBook(const std::string& bytes) { WriteFileBytes(dir.File("phone.dat"), bytes); }
+};
+
+TEST(LoadBook, MissingFileIsCreatedWithFreeRecords) {
+  BookFixture t;
+  LoadBook(t.table, t.files);
+  EXPECT_EQ(t.Book().size(), kBookSize);
+  EXPECT_EQ(t.Book(), std::string(kBookSize, '\0'));
+}
+
+TEST(LoadBook, LoadsEveryRecordAsItStands) {
+  BookFixture t;
+  std::string image = BookImage({{"Ann", "1 Main"}, {""}, {"Zed"}});
+  image[kEntrySize + 30] = 'q';  // a free record's tail is kept too
+  t.PutBook(image + "extra records beyond the book");
+  LoadBook(t.table, t.files);
+  EXPECT_EQ(TextsOf(t.table.slot(1)).street, "1 Main");
+  EXPECT_TRUE(t.table.slot(2).free());
+  EXPECT_EQ(TextsOf(t.table.slot(3)).name, "Zed");
+  EXPECT_EQ(t.table.slot(2).bytes[30], 'q');
+  SaveBook(t.table, t.files);
+  EXPECT_EQ(t.Book(), image);  // exactly 999 records: the extra bytes are dropped
+}
+
+TEST(LoadBook, FailuresStopWithTheirErrorNumber) {
+  struct Case {
+    const char* name;
+    void (*prepare)(BookFixture&);
+    int code;
+  } cases[] = {
+      {"empty file", [](BookFixture& t) { t.PutBook(""); }, 100},
+      {"one record short", [](BookFixture& t) { t.PutBook(std::string(kBookSize - 1, '\0')); },
+       100},
+      {"read-only file",
+       [](BookFixture& t) {
+         t.PutBook(std::string(kBookSize, '\0'));
+         ::chmod(t.dir.File("phone.dat").c_str(), 0444);
+       },
+       5},
+      {"a directory",
+       [](BookFixture& t) { std::filesystem::create_directory(t.dir.File("phone.dat")); }, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BookFixture t;
+    c.prepare(t);
+    const ProgramStop stop = StopOf([&] { LoadBook(t.table, t.files); });
+    EXPECT_EQ(stop.exit_code, c.code);
+    EXPECT_EQ(stop.line.substr(0, 18), "Runtime error " + std::string(c.code < 10 ? "00" : "") +
+                                           std::to_string(c.code) + " ");
+  }
+}
+
+TEST(RunTimeError, LineFormat) {
+  EXPECT_EQ(RunTimeErrorLine(5, ErrorSite::BookOpen, 0), "Runtime error 005 at 0101:0000.\r\n");
+  EXPECT_EQ(RunTimeErrorLine(100, ErrorSite::BookRead, 999), "Runtime error 100 at 0102:03E7.\r\n");
+}
+
+TEST(RunTimeError, HostErrorTable) {
+  const std::pair<int, int> table[] = {
+      {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4},      {ENFILE, 4},   {EACCES, 5},
+      {EPERM, 5},   {EISDIR, 5},   {ENOSPC, 101},    {EDQUOT, 101}, {EROFS, 150},
+      {ENXIO, 152}, {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162},    {EBADF, 162},
+  };
+  for (auto [host_error, number] : table) EXPECT_EQ(ErrorNumberForHostError(host_error), number);
+}
+
+TEST(SaveBook, WritesEverySlotAndKeepsPermissions) {
+  BookFixture t;
+  LoadBook(t.table, t.files);
+  ::chmod(t.dir.File("phone.dat").c_str(), 0640);
+  t.table.slot(1) = MakeEntry({"Ann", "", "Orlando"});
+  SaveBook(t.table, t.files);
+  EXPECT_EQ(t.Book(), BookImage({{"Ann", "", "Orlando"}}));
+  struct stat info;
+  ASSERT_EQ(::stat(t.dir.File("phone.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.dir.path()), {}), 1);
+}
+
+TEST(SaveBook, ThroughASymbolicLinkReplacesTheFileItPointsTo) {
+  BookFixture t;
+  std::filesystem::create_directory(t.dir.File("real"));
+  WriteFileBytes(t.dir.File("real/book.dat"), std::string(kBookSize, '\0'));
+  std::filesystem::create_symlink("real/book.dat", t.dir.File("phone.dat"));
+  LoadBook(t.table, t.files);
+  t.table.slot(1) = MakeEntry({"Ann"});
+  SaveBook(t.table, t.files);
+  EXPECT_TRUE(std::filesystem::is_symlink(t.dir.File("phone.dat")));
+  EXPECT_EQ(ReadFileBytes(t.dir.File("real/book.dat")), BookImage({{"Ann"}}));
+}
+
+// Every failing step of a save leaves the old book exactly as it was, and no stray file.
+TEST(SaveBook, AFailureAtAnyStepLeavesTheOldBookWhole) {
+  struct Case {
+    int host_error;
+    FaultyFiles::Fault fault;
+    int code;
+  } faults[] = {
+      {ENOSPC, FaultyFiles::Fault::Error, 101}, {0, FaultyFiles::Fault::ShortTransfer, 101},
+      {EIO, FaultyFiles::Fault::Error, 162},    {EROFS, FaultyFiles::Fault::Error, 150},
+      {EACCES, FaultyFiles::Fault::Error, 5},
+  };
+  constexpr int kSmallBook = 8;  // every operation of a save fails once: keep the book small
+  const std::string old_book = BookImage({{"Old"}}, kSmallBook);
+  for (const Case& f : faults) {
+    BookFixture probe(kSmallBook);
+    probe.PutBook(old_book);
+    FaultyFiles counting(probe.files);
+    LoadBook(probe.table, counting);
+    const int after_load = counting.operations();
+    SaveBook(probe.table, counting);
+    const int save_operations = counting.operations() - after_load;
+
+    for (int n = 1; n <= save_operations; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(n) + " error " + std::to_string(f.host_error));
+      BookFixture t(kSmallBook);
+      t.PutBook(old_book);
+      FaultyFiles faulty(t.files);
+      LoadBook(t.table, faulty);
+      t.table.slot(1) = MakeEntry({"New"});
+      faulty.FailAt(faulty.operations() + n, f.host_error, f.fault);
+      const ProgramStop stop = StopOf([&] { SaveBook(t.table, faulty); });
+      if (stop.exit_code == 0) continue;  // a short transfer only matters for writes
+      if (f.fault == FaultyFiles::Fault::Error) {
+        EXPECT_EQ(stop.exit_code, f.code);
+      }
+      EXPECT_EQ(t.Book(), old_book);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.dir.path()), {}), 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace telvora::testing

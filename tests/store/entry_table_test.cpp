@@ -1,0 +1,106 @@
+// The table of slots: free-slot search, the name sort and closing up over a slot.
+#include "store/entry_table.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+std::vector<std::string> Names(const EntryTable& table) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= table.max_entries(); ++n)
+    names.push_back(table.slot(n).field(Field::Name).value());
+  return names;
+}
+
+EntryTable TableOf(int size, const std::vector<EntryTexts>& entries) {
+  EntryTable table(size);
+  table.AllocateEntries();
+  for (size_t i = 0; i < entries.size(); ++i)
+    table.slot(static_cast<int>(i) + 1) = MakeEntry(entries[i]);
+  return table;
+}
+
+TEST(EntryTable, AllocatedSlotsAreAllZero) {
+  EntryTable table;
+  table.AllocateEntries();
+  for (int n = 1; n <= kMaxEntries; ++n) {
+    ASSERT_EQ(table.slot(n).bytes, Entry{}.bytes) << "slot " << n;
+  }
+  EXPECT_EQ(table.FindFreeSlot(), 1);
+}
+
+TEST(EntryTable, FindFreeSlot) {
+  EXPECT_EQ(TableOf(3, {{"a"}, {"b"}}).FindFreeSlot(), 3);  // only the last slot free
+  EXPECT_EQ(TableOf(3, {{"a"}, {"b"}, {"c"}}).FindFreeSlot(), std::nullopt);
+  EXPECT_EQ(TableOf(3, {{"a"}, {""}, {"c"}}).FindFreeSlot(), 2);  // a gap counts first
+}
+
+TEST(SortEntries, OrdersByUnsignedBytesShorterFirst) {
+  struct Case {
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {{"adam", "Zoe", "Anne", "Ann"}, {"Ann", "Anne", "Zoe", "adam"}},
+      {{"bob", " zed", "Bob"}, {" zed", "Bob", "bob"}},
+      {{"\x82lan", "zed", "Al"}, {"Al", "zed", "\x82lan"}},  // 130 sorts after every letter
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<EntryTexts> entries;
+    for (const auto& name : c.before) entries.push_back({name});
+    EntryTable table = TableOf(6, entries);
+    table.SortEntries();
+    std::vector<std::string> expected = c.after;
+    expected.resize(6);
+    EXPECT_EQ(Names(table), expected);
+  }
+}
+
+TEST(SortEntries, IsStableAndMovesWholeRecords) {
+  EntryTable table = TableOf(5, {{"Lee", "first"}, {"Abe", "x"}, {"Lee", "second"}});
+  table.slot(1).bytes[20] = 0x55;  // a tail byte beyond the name travels with the record
+  table.SortEntries();
+  EXPECT_EQ(TextsOf(table.slot(1)).street, "x");
+  EXPECT_EQ(TextsOf(table.slot(2)).street, "first");
+  EXPECT_EQ(TextsOf(table.slot(3)).street, "second");
+  EXPECT_EQ(table.slot(2).bytes[20], 0x55);
+}
+
+TEST(SortEntries, StopsAtTheFirstFreeSlotAndSortsAFullTable) {
+  EntryTable gap = TableOf(4, {{"zed"}, {""}, {"abe"}});
+  gap.SortEntries();
+  EXPECT_EQ(Names(gap), (std::vector<std::string>{"zed", "", "abe", ""}));
+
+  EntryTable full = TableOf(4, {{"d"}, {"c"}, {"b"}, {"a"}});
+  full.SortEntries();
+  EXPECT_EQ(Names(full), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(RemoveSlot, ClosesUpAndEmptiesTheLastSlot) {
+  EntryTable full = TableOf(4, {{"a"}, {"b"}, {"c"}, {"d"}});
+  full.RemoveSlot(1);
+  EXPECT_EQ(Names(full), (std::vector<std::string>{"b", "c", "d", ""}));
+  EXPECT_EQ(full.slot(4).bytes, Entry{}.bytes);
+
+  EntryTable last = TableOf(4, {{"a"}, {"b"}, {"c"}, {"d", "street"}});
+  last.RemoveSlot(4);
+  EXPECT_EQ(Names(last), (std::vector<std::string>{"a", "b", "c", ""}));
+  EXPECT_EQ(last.slot(4).bytes, Entry{}.bytes);
+
+  EntryTable gap = TableOf(4, {{"a"}, {"", "kept"}, {"c"}});
+  gap.RemoveSlot(1);  // free slots move down too, with their contents
+  EXPECT_EQ(TextsOf(gap.slot(1)).street, "kept");
+  EXPECT_EQ(Names(gap), (std::vector<std::string>{"", "c", "", ""}));
+}
+
+TEST(Entry, DamagedLengthsAreLimitedToTheFieldCapacity) {
+  Entry entry;
+  entry.bytes[94] = 200;  // Zip holds at most 5 characters
+  EXPECT_EQ(entry.field(Field::Zip).length(), 5);
+  EXPECT_EQ(entry.field(Field::Zip).value().size(), 5u);
+}
+
+}  // namespace
+}  // namespace telvora::testing
