@@ -1,0 +1,156 @@
+// The Enter command: a new entry in the first free slot, the full book, the empty name,
+// the help word, and the sort at the end.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/commands.h"
+#include "shell/main_routine.h"
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+// The keys of one complete entry: each text field ended with Enter, the home number's
+// keys, the work number (or "n" for none), and a key for "Press Any Key to Continue".
+std::string EntryKeys(const std::string& name, const std::string& home = "3215551234",
+                      const std::string& work = "", const std::string& city = "",
+                      const std::string& state = "") {
+  return name + "\r" + "1 Main St\r" + city + "\r" + state + "\r" + "32801\r" + home +
+         (work.empty() ? "n" : "y" + work) + "note\r" + " ";
+}
+
+std::vector<std::string> Names(const Program& p) {
+  std::vector<std::string> names;
+  for (int s = 1; s <= p.table.max_entries(); ++s) {
+    names.push_back(p.table.slot(s).field(Field::Name).value());
+  }
+  return names;
+}
+
+TEST(EnterCommand, CompleteEntryWithDefaultsIsStoredAndTheScreenCleared) {
+  TestProgram t;
+  t.SetBook({});
+  t.host.Type(EntryKeys("Ann Lee", "\r5551234", "8005550000"));
+  EnterCommand(t.program);
+  EXPECT_EQ(t.program.HelpContext, 1);
+  EXPECT_EQ(t.program.CurrentSlot, 1);
+  const EntryTexts e = TextsOf(t.program.table.slot(1));
+  EXPECT_EQ(e.name, "Ann Lee");
+  EXPECT_EQ(e.street, "1 Main St");
+  EXPECT_EQ(e.city, "Orlando");
+  EXPECT_EQ(e.state, "Fla");
+  EXPECT_EQ(e.zip, "32801");
+  EXPECT_EQ(e.area + e.exchange + e.line, "4075551234");
+  EXPECT_EQ(e.work_area + e.work_exchange + e.work_line, "8005550000");
+  EXPECT_EQ(e.notes, "note");
+  EXPECT_EQ(t.host.pending(), 0u);
+  for (int row = 1; row <= kRows; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+}
+
+TEST(EnterCommand, GoldenCardOfTheNewEntryBeforeTheLastKey) {
+  TestProgram t;
+  t.SetBook({});
+  t.program.toolkit.HideCursor();
+  std::string keys = EntryKeys("Ann Lee", "\r5551234", "", "Tampa", "");
+  keys.pop_back();  // no key for "Press Any Key to Continue"
+  t.host.Type(keys);
+  EXPECT_THROW(EnterCommand(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "enter_complete");
+}
+
+TEST(EnterCommand, FullBookIsReportedAndUnchanged) {
+  TestProgram t(3);
+  t.SetBook({{"Ann"}, {"Bob"}, {"Cy"}});
+  t.program.toolkit.HideCursor();
+  EXPECT_THROW(EnterCommand(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "enter_full");
+
+  TestProgram u(3);
+  u.SetBook({{"Ann"}, {"Bob"}, {"Cy"}});
+  u.host.Type("Zed\r");
+  EnterCommand(u.program);
+  EXPECT_EQ(u.program.LastKey, 'Z');  // the one key went to "Press Any Key to Continue"
+  EXPECT_EQ(u.host.pending(), 3u);
+  EXPECT_EQ(Names(u.program), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
+  EXPECT_EQ(RowText(u.screen, 12), std::string(80, ' '));
+}
+
+TEST(EnterCommand, LastFreeSlotIsTakenAndANameSortingFirstMovesDown) {
+  TestProgram t(3);
+  t.SetBook({{"Bob"}, {"Cy"}});
+  t.host.Type(EntryKeys("Abe"));
+  EnterCommand(t.program);
+  EXPECT_EQ(t.program.CurrentSlot, 3);
+  EXPECT_EQ(Names(t.program), (std::vector<std::string>{"Abe", "Bob", "Cy"}));
+  EXPECT_EQ(TextsOf(t.program.table.slot(1)).zip, "32801");
+  EXPECT_EQ(TextsOf(t.program.table.slot(3)).zip, "");
+  // Now the book is full.
+  EXPECT_THROW(EnterCommand(t.program), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 29, 12, 23), "The Data Base is full !");
+}
+
+TEST(EnterCommand, EmptyNameEndsItAtOnce) {
+  for (const char* key : {"\r", "\x1b"}) {
+    SCOPED_TRACE(key[0] == '\r' ? "Enter" : "Esc");
+    TestProgram t(3);
+    t.SetBook({{"Bob"}});
+    t.host.Type(key);
+    EnterCommand(t.program);  // no "Press Any Key to Continue": the script holds no more
+    EXPECT_EQ(Names(t.program), (std::vector<std::string>{"Bob", "", ""}));
+    for (int row = 1; row <= kRows; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+  }
+}
+
+TEST(EnterCommand, HelpWordShowsPageOneAndStaysAsTheName) {
+  const std::string help = ReadFileBytes(std::string(TELVORA_BINARY_DIR) + "/phone.hlp");
+  ASSERT_GE(help.size(), 2u * kHelpPageSize);
+  for (const char* word : {"help", "Help", "HELP"}) {
+    SCOPED_TRACE(word);
+    TestProgram t(3);
+    t.InstallHelp();
+    t.SetBook({{"Zoe"}});
+    t.program.table.slot(2).field(Field::City).set("Old City");  // left in the free slot
+    t.host.Type(std::string(word) + "\r");
+    EXPECT_THROW(EnterCommand(t.program), ScriptExhausted);  // waiting on the help screen
+    EXPECT_EQ(TextAt(t.screen, 35, 2, 11), "Help Screen");
+    const int length = static_cast<uint8_t>(help[kHelpPageSize]);
+    EXPECT_EQ(TextAt(t.screen, 3, 3, length), help.substr(kHelpPageSize + 1, length));
+
+    TestProgram u(3);
+    u.InstallHelp();
+    u.SetBook({{"Zoe"}});
+    u.program.table.slot(2).field(Field::City).set("Old City");
+    u.host.Type(std::string(word) + "\r" + "q");
+    EnterCommand(u.program);
+    EXPECT_EQ(u.host.pending(), 0u);
+    EXPECT_EQ(Names(u.program), (std::vector<std::string>{"Zoe", word, ""}));
+    EXPECT_EQ(TextsOf(u.program.table.slot(2)).city, "Old City");
+    EXPECT_EQ(u.program.toolkit.OpenWindows(), 0);
+  }
+}
+
+TEST(EnterCommand, ANameOfBlanksStartsAnEntry) {
+  TestProgram t(3);
+  t.SetBook({{"Bob"}});
+  t.host.Type(EntryKeys("   "));
+  EnterCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  EXPECT_EQ(Names(t.program), (std::vector<std::string>{"   ", "Bob", ""}));
+}
+
+TEST(EnterCommand, FromTheMainMenuToTheSavedBook) {
+  TestProgram t;
+  t.host.Type("x");  // ends the title pause
+  t.host.Type("e" + EntryKeys("Zoe", "\r5551234") + "E" + EntryKeys("Adam", "3215550000"));
+  t.host.Type("XY");
+  EXPECT_EQ(RunProgram(t.program).exit_code, 0);
+  EXPECT_EQ(ReadFileBytes(t.File("phone.dat")),
+            BookImage({{"Adam", "1 Main St", "Orlando", "Fla", "32801", "321", "555", "0000", "",
+                        "", "", "note"},
+                       {"Zoe", "1 Main St", "Orlando", "Fla", "32801", "407", "555", "1234", "", "",
+                        "", "note"}}));
+}
+
+}  // namespace
+}  // namespace telvora::testing
