@@ -1,0 +1,96 @@
+# A new user types three entries with E, exits with X and Y; phone.dat then holds exactly
+# those entries, sorted by name, and every other record is free.
+source "$(dirname "$0")/lib.sh"
+
+BOOK="$WORK/book"
+mkdir -p "$BOOK"
+start_program "$BOOK"
+wait_for "Telvora"
+text " "
+wait_for "Enter number"
+
+# field PROMPT [TEXT]: waits for the question, types TEXT and ends the field with Enter.
+field() {
+  wait_for "$1"
+  [ -n "${2-}" ] && text "$2"
+  keys Enter
+}
+
+# enter_entry NAME STREET CITY STATE ZIP HOME WORK NOTES
+# HOME is typed digit by digit; a leading "+" stands for Enter at the area code.
+# An empty WORK answers n to the work phone question.
+enter_entry() {
+  wait_for "Enter number"
+  text "e"
+  field "What is the Name ?" "$1"
+  field "What is the Address ?" "$2"
+  field "What is the City ?" "$3"
+  field "What is the State ?" "$4"
+  field "What is the Zip Code ?" "$5"
+  wait_for "What is the Phone # ?"
+  local home=$6
+  if [ "${home:0:1}" = "+" ]; then
+    keys Enter
+    home=${home:1}
+  fi
+  text "$home"
+  wait_for "Is there a Work Phone ?"
+  if [ -n "$7" ]; then
+    text "Y"
+    wait_for "What is the Work # ?"
+    text "$7"
+  else
+    text "n"
+  fi
+  field "What is the Note ?" "$8"
+  wait_for "Press Any Key to Continue"
+  text " "
+}
+
+enter_entry "Zoe Baker" "12 Oak Lane" "" "" "32801" "3215551234" "" "next door"
+enter_entry "Adam Smith" "9 Elm St" "Tampa" "FL" "33601" "+5550000" "" ""
+enter_entry "Mary Jones" "4 Bay Rd" "Miami" "FL" "33101" "8135551111" "8005552222" "work late"
+
+wait_for "Enter number"
+text "X"
+wait_for "Do you want to save the file ?"
+text "Y"
+code=$(wait_exit)
+[ "$code" = "0" ] || fail "exit code $code"
+
+python3 - "$BOOK/phone.dat" <<'PY' || fail "phone.dat does not hold the three entries"
+import sys
+
+FIELDS = [("Name", 0, 25), ("Street", 26, 25), ("City", 52, 25), ("State", 78, 15),
+          ("Zip", 94, 5), ("PhoneArea", 100, 3), ("PhoneExchange", 104, 3),
+          ("PhoneLine", 108, 4), ("WorkArea", 113, 3), ("WorkExchange", 117, 3),
+          ("WorkLine", 121, 4), ("Notes", 126, 25)]
+EXPECTED = [
+    ["Adam Smith", "9 Elm St", "Tampa", "FL", "33601", "407", "555", "0000", "", "", "", ""],
+    ["Mary Jones", "4 Bay Rd", "Miami", "FL", "33101", "813", "555", "1111", "800", "555",
+     "2222", "work late"],
+    ["Zoe Baker", "12 Oak Lane", "Orlando", "Fla", "32801", "321", "555", "1234", "", "", "",
+     "next door"],
+]
+
+data = open(sys.argv[1], "rb").read()
+ok = True
+if len(data) != 999 * 152:
+    print(f"phone.dat is {len(data)} bytes, not {999 * 152}")
+    sys.exit(1)
+for slot in range(999):
+    record = data[slot * 152:(slot + 1) * 152]
+    values = []
+    for name, offset, capacity in FIELDS:
+        length = record[offset]
+        if length > capacity:
+            print(f"record {slot}: {name} length {length} over {capacity}")
+            ok = False
+        values.append(record[offset + 1:offset + 1 + min(length, capacity)].decode("latin-1"))
+    wanted = EXPECTED[slot] if slot < len(EXPECTED) else [""] * 12
+    if values != wanted:
+        print(f"record {slot}: {values} instead of {wanted}")
+        ok = False
+sys.exit(0 if ok else 1)
+PY
+echo "PASS"
