@@ -1,8 +1,39 @@
+#include "finding/look_up_command.h"
+
+#include "editing/entry_card.h"
+#include "finding/printing.h"
+#include "finding/search.h"
 #include "shell/commands.h"
+#include "shell/prompts.h"
 
 namespace telvora {
 
-// Not built yet: the main menu is drawn again.
-void LookUpCommand(Program&) {}
+void LookUpCommand(Program& p) {
+  p.HelpContext = 2;
+  do {
+    SearchForSlot(p);
+    // A negative number shows nothing, but the name window opens again.
+    if (p.CurrentSlot > 0) {
+      ShowEntryCard(p);
+      AskPrintOrContinue(p);
+      p.console.ClearScreen();
+      if (p.PrintRequested) {
+        PrintEntry(p);
+        AskFormFeed(p);
+      }
+    }
+  } while (p.CurrentSlot != 0);
+  p.console.ClearScreen();
+}
+
+void AskPrintOrContinue(Program& p) {
+  Toolkit& tk = p.toolkit;
+  p.PrintRequested = false;
+  tk.PutText(17, 25, 15, 2, "Press ");
+  tk.PutText(23, 25, 4, 7, " P ");
+  tk.PutText(26, 25, 15, 2, " to Print, Any Other Key to Continue");
+  p.LastKey = UpperKey(p.console.ReadKey());
+  if (p.LastKey == 'P') p.PrintRequested = true;
+}
 
 }  // namespace telvora

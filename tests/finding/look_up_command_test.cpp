@@ -1,0 +1,150 @@
+// The Look-up command: the card, the print prompt on row 25 and single prints.
+#include "finding/look_up_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/commands.h"
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+void Ready(TestProgram& t, const std::vector<EntryTexts>& book) {
+  t.SetBook(book);
+  t.program.console.ClearScreen();
+  t.program.toolkit.HideCursor();
+}
+
+const EntryTexts kAdams{.name = "Adams",
+                        .street = "1 Elm St",
+                        .city = "Orlando",
+                        .state = "Fla",
+                        .zip = "32801",
+                        .area = "407",
+                        .exchange = "555",
+                        .line = "0101",
+                        .work_area = "813",
+                        .work_exchange = "555",
+                        .work_line = "0199",
+                        .notes = "old friend"};
+const EntryTexts kBaker{.name = "Baker", .city = "Tampa"};
+
+const std::string kIndent(20, ' ');
+const std::string kEmptyCard = "\r\n" + kIndent + "Name       \r\n" + kIndent + "Address    \r\n" +
+                               std::string(31, ' ') + ",   \r\n" + kIndent +
+                               "Phone #    --  Work: --\r\n" + kIndent + "Notes      \r\n";
+
+TEST(LookUpCommand, GoldenCardWithThePrintPromptOnRow25) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  t.host.Type("dam").Enter().Type("1").Enter();
+  EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "lookup_card");
+  EXPECT_EQ(TextAt(t.screen, 17, 25, 45), "Press  P  to Print, Any Other Key to Continue");
+  EXPECT_EQ(t.program.HelpContext, 2);
+}
+
+TEST(LookUpCommand, PAndSmallPPrintTheCardThenAskForAFormFeed) {
+  for (const std::string key : {"P", "p"}) {
+    TestProgram t;
+    Ready(t, {kAdams, kBaker});
+    t.host.Type("adams").Enter().Type("1").Enter().Type(key);
+    t.host.Type("y");  // form feed
+    t.host.Esc();      // the name window opens again; Esc ends the command
+    LookUpCommand(t.program);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_TRUE(t.program.PrintRequested);
+    EXPECT_EQ(t.program.LastKey, 'P');
+    EXPECT_EQ(t.host.printer.bytes, "\r\n" + kIndent + "Name       Adams\r\n" + kIndent +
+                                        "Address    1 Elm St\r\n" + kIndent +
+                                        "           Orlando, Fla  32801\r\n" + kIndent +
+                                        "Phone #    407-555-0101  Work: 813-555-0199\r\n" +
+                                        kIndent + "Notes      old friend\r\n\f\r\n");
+    EXPECT_EQ(RowText(t.screen, 12), std::string(80, ' '));
+  }
+}
+
+TEST(LookUpCommand, AnyOtherKeyGoesOnWithoutPrinting) {
+  // A letter, Enter, Esc, a function key and a cursor key; each pass ends at the next
+  // name window, so every key is taken by its own prompt.
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  for (const InputEvent key : {InputEvent::Char('x'), InputEvent::Char(13), InputEvent::Char(27),
+                               InputEvent::Scan(scan::kF1), InputEvent::Scan(scan::kLeft)}) {
+    t.host.Type("baker").Enter().Type("2").Enter().Queue(key);
+  }
+  t.host.Enter();
+  LookUpCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  EXPECT_EQ(t.host.printer.bytes, "");
+  EXPECT_FALSE(t.program.PrintRequested);
+  EXPECT_EQ(t.program.CurrentSlot, 0);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+}
+
+TEST(LookUpCommand, AnEmptySlotChosenByNumberShowsAnEmptyCardThatPrints) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  t.host.Type("a").Enter().Type("7").Enter();
+  EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 35, 2, 10), std::string(10, ' '));
+  EXPECT_EQ(TextAt(t.screen, 35, 8, 3), "-- ");
+  EXPECT_EQ(TextAt(t.screen, 17, 25, 6), "Press ");
+
+  TestProgram u;
+  Ready(u, {kAdams, kBaker});
+  u.host.Type("a").Enter().Type("7").Enter().Type("p").Type("n").Enter();
+  LookUpCommand(u.program);
+  EXPECT_EQ(u.host.printer.bytes, kEmptyCard);
+}
+
+TEST(LookUpCommand, ANegativeSlotShowsNoCardAndOpensTheNameWindowAgain) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  // Had a card been shown, the p would have printed it.
+  t.host.Type("adams").Enter().Type("-1").Enter().Type("p").Enter();
+  EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);  // at "Which one ? " of "p"
+  EXPECT_EQ(t.host.printer.bytes, "");
+  EXPECT_EQ(TextAt(t.screen, 30, 23, 12), "Which one ? ");
+}
+
+TEST(LookUpCommand, ZeroOrAnEmptyAnswerOrAnEmptyNameEndsTheCommand) {
+  for (const std::string keys : {"adams\r0\r", "adams\r\r", "\r"}) {
+    TestProgram t;
+    Ready(t, {kAdams});
+    t.host.Type(keys);
+    LookUpCommand(t.program);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(t.host.printer.bytes, "");
+  }
+}
+
+TEST(LookUpCommand, HelpShowsTheLookUpPageAndEndsTheCommand) {
+  TestProgram t;
+  t.InstallHelp();
+  Ready(t, {kAdams});
+  t.host.Type("HELP").Enter().Type(" ");
+  LookUpCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  const std::string first_line(t.program.HelpPage.begin() + 1,
+                               t.program.HelpPage.begin() + 1 + t.program.HelpPage[0]);
+  EXPECT_EQ(first_line, " LOOKING UP AN ENTRY");
+  EXPECT_EQ(RowText(t.screen, 24), std::string(80, ' '));
+}
+
+TEST(AskPrintOrContinue, StoresTheKeyUpperCased) {
+  TestProgram t;
+  Ready(t, {kAdams});
+  t.program.CurrentSlot = 1;
+  t.host.Type("q");
+  AskPrintOrContinue(t.program);
+  EXPECT_EQ(t.program.LastKey, 'Q');
+  EXPECT_FALSE(t.program.PrintRequested);
+  EXPECT_EQ(t.screen.cursor().shape, CursorShape::Hidden);
+}
+
+}  // namespace
+}  // namespace telvora::testing
