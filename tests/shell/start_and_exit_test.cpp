@@ -1,10 +1,10 @@
 // Start-up, the title pause, the main menu and Exit with its save question.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "screen/key_codes.h"
+#include "screen/script/screen_dump.h"
 #include "shell/main_routine.h"
+#include "shell/prompts.h"
 #include "shell/title_screen.h"
 #include "store/data_file.h"
 #include "tests/support/test_program.h"
@@ -12,48 +12,136 @@
 namespace telvora::testing {
 namespace {
 
-TEST(StartUp, NewBookIsCreatedAndExitWithYesSavesIt) {
+constexpr size_t kBookSize = 151848;
+
+TEST(StartUp, NewBookIsCreatedWhetherOrNotTheUserSaves) {
+  for (const char* answer : {"Y", "N"}) {
+    TestProgram t;
+    t.host.Type("x").Type("X").Type(answer);  // the first key only ends the title pause
+    const RunResult result = RunProgram(t.program);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), std::string(kBookSize, '\0'));
+    EXPECT_EQ(t.host.pending(), 0u);
+  }
+}
+
+TEST(StartUp, ShutDownLeavesTheStartupScreen) {
   TestProgram t;
-  t.host.Type("x").Type("X").Type("Y");  // the first key only ends the title pause
+  t.host.Type("xXn");
+  RunProgram(t.program);
+  ScreenModel startup;
+  startup.Fill(Cell{' ', Attr(7, 0)});
+  EXPECT_EQ(t.screen, startup);
+  EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
+}
+
+TEST(StartUp, TitlePauseEndsAfter34StepsOrAtAKey) {
+  TestProgram quiet;  // the first key arrives long after the pause has ended
+  quiet.host.Queue(InputEvent::Char('X'), 5000).Type("N");
+  EXPECT_EQ(RunProgram(quiet.program).exit_code, 0);
+
+  TestProgram keyed;  // a key during the pause is thrown away, not seen by the menu
+  keyed.host.Queue(InputEvent::Char('X'), 250).Type("XN");
+  EXPECT_EQ(RunProgram(keyed.program).exit_code, 0);
+  EXPECT_EQ(keyed.host.pending(), 0u);
+}
+
+TEST(StartUp, ABadBookStopsBeforeTheTitleScreen) {
+  TestProgram t;
+  WriteFileBytes(t.File("phone.dat"), std::string(kBookSize - kEntrySize, '\0'));
   const RunResult result = RunProgram(t.program);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), BookImage({}));
-  EXPECT_EQ(t.host.pending(), 0u);
+  EXPECT_EQ(result.exit_code, 100);
+  EXPECT_EQ(result.stop_line, "Runtime error 100 at 0102:03E7.\r\n");
+  EXPECT_EQ(RowText(t.screen, 1).substr(0, 31), "Runtime error 100 at 0102:03E7.");
+  EXPECT_EQ(t.screen.At(40, 10).attr, Attr(1, 2));  // green screen: no title drawn
+  EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
 }
 
-TEST(StartUp, TitlePauseLastsAtMost34StepsOf100ms) {
+TEST(ExitCommand, OnlyYOrYSavesTheBook) {
+  struct Case {
+    InputEvent answer;
+    bool saved;
+  } cases[] = {
+      {InputEvent::Char('Y'), true},  {InputEvent::Char('y'), true},
+      {InputEvent::Char('N'), false}, {InputEvent::Char(13), false},
+      {InputEvent::Char(27), false},  {InputEvent::Scan(scan::kF1), false},
+      {InputEvent::Scan(21), false},  // Alt-Y
+  };
+  // A book with bytes beyond its records: a save writes exactly the records, so it shows.
+  const std::string records = BookImage({{"Ann"}, {"Bob"}});
+  const std::string old_file = records + "trailing bytes";
+  for (const Case& c : cases) {
+    TestProgram t;
+    WriteFileBytes(t.File("phone.dat"), old_file);
+    t.host.Type("x").Type("X").Queue(c.answer);
+    EXPECT_EQ(RunProgram(t.program).exit_code, 0);
+    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), c.saved ? records : old_file);
+    EXPECT_EQ(t.host.pending(), 0u);
+  }
+}
+
+TEST(ExitCommand, GoldenSaveQuestionOverTheTitleScreen) {
   TestProgram t;
-  t.host.Type("XN");
-  t.host.Queue(InputEvent::Char('X'), 0);
-  // No key during the pause: it ends after 3.4 s of simulated time.
-  TestProgram quiet;
-  quiet.host.Type("XN");
-  // The first X arrives only after 5 s; the pause has ended long before it.
-  TestProgram late;
-  late.host.Queue(InputEvent::Char('X'), 5000).Type("N");
-  EXPECT_EQ(RunProgram(late.program).exit_code, 0);
-  EXPECT_GE(late.host.NowMs(), 5000u);
+  t.host.Type("xX");
+  EXPECT_THROW(RunProgram(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "save_question");
 }
 
-TEST(StartUp, GoldenTitleScreen) {
+TEST(MainMenu, GoldenMenuWaitingForItsKey) {
   TestProgram t;
-  t.program.table.AllocateEntries();
-  t.program.console.ClearScreen();
-  t.program.toolkit.HideCursor();
-  ShowTitle(t.program);
-  ExpectGoldenScreen(t.screen, "title_screen");
+  t.host.Type("x");
+  EXPECT_THROW(RunProgram(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "main_menu");
 }
 
-TEST(MainMenu, GoldenMenuAndF1LineStaysAfterItCloses) {
+TEST(MainMenu, F1LineStaysOnRow25AfterTheMenuCloses) {
   TestProgram t;
   t.program.console.ClearScreen();
   t.program.toolkit.HideCursor();
   t.host.Type("Q");
-  // Capture the screen as the menu waits for its key.
   ShowMainMenu(t.program);
   EXPECT_EQ(t.program.LastKey, 'Q');
   EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
   ExpectGoldenScreen(t.screen, "main_menu_closed");
+}
+
+TEST(MainMenu, ReadMenuLetterTakesF1AndCodes65To122) {
+  struct Case {
+    std::vector<InputEvent> keys;
+    uint8_t last_key;
+  } cases[] = {
+      {{InputEvent::Char('e')}, 'E'},
+      {{InputEvent::Char('[')}, '['},
+      {{InputEvent::Char('`')}, '`'},
+      {{InputEvent::Scan(scan::kF1)}, key::kF1},
+      // Digits, blank, Enter, Escape, other extended keys and the mouse are passed over.
+      {{InputEvent::Char('5'), InputEvent::Char(' '), InputEvent::Char(13), InputEvent::Char(27),
+        InputEvent::Char('@'), InputEvent::Char('{'), InputEvent::Scan(60), InputEvent::Scan(72),
+        InputEvent::Move(40, 1), InputEvent::Button(kLeftButton), InputEvent::Char('z')},
+       'Z'},
+  };
+  for (const Case& c : cases) {
+    TestProgram t;
+    for (const InputEvent& e : c.keys) t.host.Queue(e);
+    ReadMenuLetter(t.program);
+    EXPECT_EQ(t.program.LastKey, c.last_key);
+    EXPECT_EQ(t.host.pending(), 0u);
+  }
+}
+
+TEST(MainMenu, F1ShowsHelpPage0AndTheMenuAgain) {
+  TestProgram t;
+  t.InstallHelp();
+  t.host.Type("x").Scan(scan::kF1);
+  EXPECT_THROW(RunProgram(t.program), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 35, 2, 11), "Help Screen");
+
+  TestProgram back;
+  back.InstallHelp();
+  back.host.Type("x").Scan(scan::kF1).Type(" ");  // the blank closes help
+  EXPECT_THROW(RunProgram(back.program), ScriptExhausted);
+  EXPECT_EQ(RowText(back.screen, 1).substr(38, 10), "Version 6b");
+  EXPECT_EQ(back.program.HelpContext, 0);
 }
 
 }  // namespace
