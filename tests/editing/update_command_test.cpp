@@ -1,0 +1,246 @@
+// The Update command: the update menu below the card, the address sub-menu, and the
+// changes they make in place.
+#include "editing/update_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/commands.h"
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+constexpr uint8_t kAltDScan = 32;
+
+void Ready(TestProgram& t, const std::vector<EntryTexts>& book) {
+  t.SetBook(book);
+  t.program.console.ClearScreen();
+  t.program.toolkit.HideCursor();
+}
+
+std::string HelpTitle(const Program& p) {
+  return std::string(p.HelpPage.begin() + 1, p.HelpPage.begin() + 1 + p.HelpPage[0]);
+}
+
+const EntryTexts kAdams{.name = "Adams",
+                        .street = "1 Elm St",
+                        .city = "Orlando",
+                        .state = "Fla",
+                        .zip = "32801",
+                        .area = "407",
+                        .exchange = "555",
+                        .line = "0101",
+                        .work_area = "813",
+                        .work_exchange = "555",
+                        .work_line = "0199",
+                        .notes = "old friend"};
+const EntryTexts kBaker{.name = "Baker", .street = "5 Bay Rd", .city = "Tampa", .zip = "33601"};
+const EntryTexts kClark{.name = "Clark"};
+
+// Types a search and a slot number that open the update menu.
+void Choose(TestProgram& t, const std::string& search, const std::string& slot) {
+  t.host.Type(search).Enter().Type(slot).Enter();
+}
+
+TEST(UpdateCommand, GoldenUpdateMenu) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  Choose(t, "adams", "1");
+  EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "update_menu");
+  EXPECT_EQ(t.program.HelpContext, 3);
+}
+
+TEST(UpdateCommand, GoldenAddressSubMenu) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  Choose(t, "adams", "1");
+  t.host.Type("b");
+  EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
+  ExpectGoldenScreen(t.screen, "update_address_menu");
+}
+
+TEST(UpdateCommand, XQOrAnyOtherLetterLeavesTheMenuForTheNameWindow) {
+  // Digits and Enter are not menu keys: the menu waits on. Each leaving key is followed by
+  // Esc at the name window, which ends the command.
+  for (const std::string keys : {"X", "x", "Q", "[", "5\rX"}) {
+    SCOPED_TRACE("keys " + keys);
+    TestProgram t;
+    Ready(t, {kAdams, kBaker});
+    Choose(t, "baker", "2");
+    t.host.Type(keys).Esc();
+    UpdateCommand(t.program);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(t.program.table.slot(2).bytes, MakeEntry(kBaker).bytes);
+    for (int row = 1; row <= 25; ++row) ASSERT_EQ(RowText(t.screen, row), std::string(80, ' '));
+  }
+}
+
+TEST(UpdateCommand, F1ShowsTheUpdatePageAndThenTheMenuAgain) {
+  TestProgram t;
+  t.InstallHelp();
+  Ready(t, {kAdams});
+  Choose(t, "adams", "1");
+  // Had help left the menu, the blank would have been a search at the name window.
+  t.host.Scan(scan::kF1).Type(" ");
+  EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
+  EXPECT_EQ(HelpTitle(t.program), " UPDATING AN ENTRY");
+  EXPECT_EQ(TextAt(t.screen, 35, 12, 11), "Update Menu");
+  EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
+}
+
+TEST(UpdateCommand, HelpAtTheNameWindowShowsTheUpdatePageAndEndsTheCommand) {
+  TestProgram t;
+  t.InstallHelp();
+  Ready(t, {kAdams});
+  t.host.Type("help").Enter().Type(" ");
+  UpdateCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  EXPECT_EQ(HelpTitle(t.program), " UPDATING AN ENTRY");
+}
+
+TEST(UpdateCommand, ANegativeSlotOrZeroEndsTheCommand) {
+  for (const std::string slot : {"-1", "0", ""}) {
+    TestProgram t;
+    Ready(t, {kAdams});
+    Choose(t, "adams", slot);
+    UpdateCommand(t.program);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(RowText(t.screen, 23), std::string(80, ' '));
+  }
+}
+
+TEST(ChangeAddressMenu, F1QAndXLeaveTheSubMenuForTheUpdateMenu) {
+  // No help file: help in the sub-menu would stop the program.
+  for (const InputEvent key :
+       {InputEvent::Scan(scan::kF1), InputEvent::Char('q'), InputEvent::Char('X')}) {
+    TestProgram t;
+    Ready(t, {kAdams});
+    Choose(t, "adams", "1");
+    t.host.Type("B").Queue(key);
+    EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
+    EXPECT_EQ(TextAt(t.screen, 35, 12, 11), "Update Menu");
+  }
+}
+
+TEST(ChangeAddressMenu, DoAllRunsTheFourAddressPromptsOverAFreshCard) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  Choose(t, "baker", "2");
+  t.host.Type("B").Type("E");
+  t.host.Scan(kAltDScan).Type("2 Oak Ln").Enter();  // street
+  t.host.Scan(kAltDScan).Enter();                   // an empty city becomes Orlando
+  EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
+  // The state prompt stands over a card that shows the new street and city.
+  EXPECT_EQ(TextAt(t.screen, 35, 4, 8), "2 Oak Ln");
+  EXPECT_EQ(TextAt(t.screen, 35, 6, 18), "Orlando,   33601  ");
+  EXPECT_EQ(TextAt(t.screen, 20, 12, 20), "What is the State ? ");
+
+  TestProgram u;
+  Ready(u, {kAdams, kBaker});
+  Choose(u, "baker", "2");
+  u.host.Type("B").Type("E");
+  u.host.Scan(kAltDScan).Type("2 Oak Ln").Enter();
+  u.host.Scan(kAltDScan).Enter();
+  u.host.Esc();                                  // an empty state becomes Fla
+  u.host.Scan(kAltDScan).Type("32789").Enter();  // zip
+  u.host.Type("X").Type("X").Esc();
+  UpdateCommand(u.program);
+  EXPECT_EQ(u.host.pending(), 0u);
+  const EntryTexts changed = TextsOf(u.program.table.slot(2));
+  EXPECT_EQ(changed.name, "Baker");
+  EXPECT_EQ(changed.street, "2 Oak Ln");
+  EXPECT_EQ(changed.city, "Orlando");
+  EXPECT_EQ(changed.state, "Fla");
+  EXPECT_EQ(changed.zip, "32789");
+}
+
+TEST(ChangeAddressMenu, EachLetterRunsItsOwnPromptAndTheSubMenuComesBack) {
+  TestProgram t;
+  Ready(t, {kAdams});
+  Choose(t, "adams", "1");
+  t.host.Type("b");
+  t.host.Type("c").Scan(kAltDScan).Type("Georgia").Enter();
+  t.host.Type("b").Scan(kAltDScan).Type("Macon").Enter();
+  t.host.Type("d").Scan(kAltDScan).Type("31201").Enter();
+  t.host.Type("a").Type("X").Enter();  // overwrites the first letter of the street
+  EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 35, 12, 14), "Change which :");
+  const EntryTexts changed = TextsOf(t.program.table.slot(1));
+  EXPECT_EQ(changed.street, "1 Elm StX");  // the field opens with the cursor after the text
+  EXPECT_EQ(changed.city, "Macon");
+  EXPECT_EQ(changed.state, "Georgia");
+  EXPECT_EQ(changed.zip, "31201");
+  EXPECT_EQ(TextAt(t.screen, 35, 6, 22), "Macon, Georgia  31201 ");
+}
+
+TEST(UpdateCommand, NameAndNotesChangeInPlaceWithoutSorting) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker, kClark});
+  Choose(t, "clark", "3");
+  t.host.Type("A").Scan(kAltDScan).Type("Aaron").Enter();
+  t.host.Type("D").Type("new note").Enter();
+  t.host.Type("X").Esc();
+  UpdateCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  EXPECT_EQ(TextsOf(t.program.table.slot(3)).name, "Aaron");
+  EXPECT_EQ(TextsOf(t.program.table.slot(3)).notes, "new note");
+  EXPECT_EQ(TextsOf(t.program.table.slot(1)).name, "Adams");
+}
+
+TEST(UpdateCommand, PhoneTakesANewHomeNumberAndKeepsTheWorkNumberOnNo) {
+  TestProgram t;
+  Ready(t, {kAdams});
+  Choose(t, "adams", "1");
+  t.host.Type("C").Enter().Type("5551234").Type("n");
+  t.host.Type("X").Esc();
+  UpdateCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  const EntryTexts changed = TextsOf(t.program.table.slot(1));
+  EXPECT_EQ(changed.area + changed.exchange + changed.line, "4075551234");
+  EXPECT_EQ(changed.work_area + changed.work_exchange + changed.work_line, "8135550199");
+}
+
+TEST(UpdateCommand, AnEmptiedNameFreesTheSlotAndTheNextEnterFillsItFirst) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker, kClark});
+  Choose(t, "baker", "2");
+  t.host.Type("A");
+  for (int i = 0; i < 5; ++i) t.host.Queue(InputEvent::Char(8));  // Backspace
+  t.host.Enter().Type("X").Esc();
+  UpdateCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  EXPECT_TRUE(t.program.table.slot(2).free());
+  EXPECT_EQ(TextsOf(t.program.table.slot(2)).city, "Tampa");  // the other fields stay
+
+  // Enter: a name, Enter at every text prompt, 407 and seven digits, no work number.
+  t.host.Type("Zed").Enter().Enter().Enter().Enter().Enter();
+  t.host.Enter().Type("5550000").Type("n").Enter().Type(" ");
+  EnterCommand(t.program);
+  EXPECT_EQ(t.host.pending(), 0u);
+  EXPECT_EQ(t.program.CurrentSlot, 2);
+  EXPECT_EQ(TextsOf(t.program.table.slot(2)).name, "Clark");  // sorted afterwards
+  const EntryTexts zed = TextsOf(t.program.table.slot(3));
+  EXPECT_EQ(zed.name, "Zed");
+  EXPECT_EQ(zed.street, "5 Bay Rd");  // the prompts opened on what the slot held
+  EXPECT_EQ(zed.city, "Tampa");
+}
+
+TEST(UpdateCommand, AnEmptySlotChosenByNumberOpensTheMenuAndTakesTheChanges) {
+  TestProgram t;
+  Ready(t, {kAdams, kBaker});
+  Choose(t, "a", "7");
+  t.host.Type("d").Type("hello").Enter();
+  EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 35, 2, 5), "     ");  // an empty card
+  EXPECT_EQ(TextAt(t.screen, 35, 10, 5), "hello");
+  EXPECT_EQ(TextAt(t.screen, 35, 12, 11), "Update Menu");
+  EXPECT_EQ(TextsOf(t.program.table.slot(7)).notes, "hello");
+  EXPECT_TRUE(t.program.table.slot(7).free());
+}
+
+}  // namespace
+}  // namespace telvora::testing
