@@ -1,10 +1,664 @@
 #include "screen/tty/terminal_host.h"
 
-namespace telvora {
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-std::unique_ptr<TerminalHost> TerminalHost::Open(ScreenModel&, Printer&, std::string* error) {
-  *error = "the terminal is not supported yet";
-  return nullptr;
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <deque>
+
+#include "screen/cp437.h"
+#include "screen/posix_files.h"
+#include "screen/tty/input_decoder.h"
+
+namespace telvora {
+namespace {
+
+// --- Signals -------------------------------------------------------------------------
+// The handlers only set a flag and wake the main loop through a pipe; the terminal is
+// dealt with there. Fatal signals restore the terminal with plain system calls first.
+
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_hangup = 0;
+int g_wake_write_fd = -1;
+
+constexpr int kHangupSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+struct termios g_saved_termios;
+bool g_terminal_taken = false;
+char g_emergency_reset[512];
+size_t g_emergency_reset_length = 0;
+struct sigaction g_previous_fatal[std::size(kFatalSignals)];
+
+void OnSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number == SIGWINCH) {
+    g_resized = 1;
+  } else {
+    g_hangup = 1;
+  }
+  const char byte = 1;
+  if (g_wake_write_fd >= 0) (void)!write(g_wake_write_fd, &byte, 1);
+  errno = saved_errno;
+}
+
+void OnFatalSignal(int signal_number) {
+  if (g_terminal_taken) {
+    (void)!write(STDOUT_FILENO, g_emergency_reset, g_emergency_reset_length);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    g_terminal_taken = false;
+  }
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_previous_fatal[i], nullptr);
+  }
+  raise(signal_number);  // delivered with the previous action once this handler returns
+}
+
+// A terminfo string capability, or "" when the terminal lacks it.
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
+  return value;
+}
+
+void WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+constexpr std::string_view kMouseOn = "\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
+constexpr std::string_view kCursorUnderline = "\x1b[4 q";
+constexpr std::string_view kCursorBlock = "\x1b[2 q";
+constexpr std::string_view kCursorReset = "\x1b[0 q";
+
+// PC colour numbers to ANSI ones: red and blue change places.
+short AnsiColour(int pc) {
+  return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
+}
+
+enum class ColourMode { Sixteen, Eight, Mono };
+
+// Code page 437 characters 128 to 167 as plain letters, for terminals without Unicode.
+constexpr std::string_view kAccentStandIns = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao";
+
+chtype NarrowGlyph(uint8_t c) {
+  switch (c) {
+    case 179:
+    case 186:
+      return ACS_VLINE;
+    case 196:
+    case 205:
+      return ACS_HLINE;
+    case 218:
+    case 201:
+    case 213:
+    case 214:
+      return ACS_ULCORNER;
+    case 191:
+    case 187:
+    case 184:
+    case 183:
+      return ACS_URCORNER;
+    case 192:
+    case 200:
+    case 212:
+    case 211:
+      return ACS_LLCORNER;
+    case 217:
+    case 188:
+    case 190:
+    case 189:
+      return ACS_LRCORNER;
+    case 195:
+    case 204:
+    case 198:
+    case 199:
+      return ACS_LTEE;
+    case 180:
+    case 185:
+    case 181:
+    case 182:
+      return ACS_RTEE;
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return ACS_TTEE;
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return ACS_BTEE;
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return ACS_PLUS;
+    case 176:
+    case 177:
+    case 178:
+      return ACS_CKBOARD;
+    case 219:
+    case 220:
+    case 221:
+    case 222:
+    case 223:
+      return ACS_BLOCK;
+    case 7:
+    case 249:
+    case 250:
+    case 254:
+      return ACS_BULLET;
+    case 248:
+      return ACS_DEGREE;
+    case 241:
+      return ACS_PLMINUS;
+    case 242:
+      return ACS_GEQUAL;
+    case 243:
+      return ACS_LEQUAL;
+    case 227:
+      return ACS_PI;
+    case 156:
+      return ACS_STERLING;
+    case 4:
+      return ACS_DIAMOND;
+    case 24:
+    case 30:
+      return ACS_UARROW;
+    case 25:
+    case 31:
+      return ACS_DARROW;
+    case 26:
+    case 16:
+      return ACS_RARROW;
+    case 27:
+    case 17:
+      return ACS_LARROW;
+    default:
+      break;
+  }
+  if (c >= 32 && c < 127) return c;
+  if (c == 0 || c == 255) return ' ';
+  if (c >= 128 && c < 128 + kAccentStandIns.size())
+    return static_cast<uint8_t>(kAccentStandIns[c - 128]);
+  if (c == 225) return 's';
+  return '?';
+}
+
+class NcursesTerminal final : public TerminalHost {
+ public:
+  NcursesTerminal(ScreenModel& screen, Printer& printer) : screen_(screen), printer_(printer) {}
+  ~NcursesTerminal() override { Close(""); }
+
+  bool Start(std::string* error);
+  void Close(std::string_view final_line) override;
+
+  std::optional<InputEvent> NextEvent(int timeout_ms) override;
+  bool KeyPending(int timeout_ms) override;
+  void DropPendingPresses(uint8_t button) override;
+  std::optional<PointerPosition> Pointer() override { return pointer_; }
+  uint64_t NowMs() override;
+  void Sleep(int ms) override;
+  void Beep() override { beep(); }
+  FileSystem& Files() override { return files_; }
+  Printer& Print() override { return printer_; }
+
+ private:
+  void SetUpColours();
+  void SetUpGlyphs();
+  void InstallSignals();
+  void RestoreSignals();
+  // Draws the screen model, holding first while the terminal is too small.
+  void Present();
+  void Draw();
+  void ShowSizeNotice();
+  bool TooSmall() const { return LINES < kRows || COLS < kColumns; }
+  // Waits at most `wait_ms` (negative: without limit) for input or a signal, then takes
+  // whatever arrived into the event queue.
+  void Pump(int wait_ms);
+  void HandleResize();
+  void Take(const InputEvent& event);
+  // attributes and colour pair of a cell's colour byte
+  void Rendition(uint8_t attr, attr_t* attributes, short* pair) const;
+
+  ScreenModel& screen_;
+  Printer& printer_;
+  PosixFileSystem files_{""};
+  SCREEN* terminal_ = nullptr;
+  bool open_ = false;
+  bool utf8_ = false;
+  ColourMode colour_mode_ = ColourMode::Mono;
+  bool black_on_black_pair_ = true;
+  bool shape_settable_ = false;
+  bool mouse_ = false;
+  bool mouse_on_ = false;
+  std::array<wchar_t, 256> wide_glyphs_{};
+  std::array<chtype, 256> narrow_glyphs_{};
+
+  int wake_read_fd_ = -1;
+  int wake_write_fd_ = -1;
+  struct sigaction previous_hangup_[std::size(kHangupSignals)] = {};
+  struct sigaction previous_winch_ = {};
+
+  InputDecoder decoder_;
+  std::deque<InputEvent> events_;
+  bool input_open_ = true;
+  bool hangup_ = false;
+  bool redraw_needed_ = false;
+  bool blank_needed_ = true;
+  std::optional<PointerPosition> pointer_;
+  int cursor_visible_ = -1;  // as last set: 1 visible, 0 hidden, -1 unknown
+  CursorShape shape_sent_ = CursorShape::Hidden;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+bool NcursesTerminal::Start(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "standard input and output must be a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    *error = "the terminal type is not set (TERM)";
+    return false;
+  }
+  if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) {
+    *error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  terminal_ = newterm(nullptr, stdout, stdin);
+  if (terminal_ == nullptr) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    *error = std::string("the terminal type '") + term + "' cannot be used";
+    return false;
+  }
+  if (Capability("cup").empty()) {
+    endwin();
+    delscreen(terminal_);
+    terminal_ = nullptr;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    *error = std::string("the terminal type '") + term + "' cannot place the cursor";
+    return false;
+  }
+  open_ = true;
+  g_terminal_taken = true;
+
+  raw();
+  noecho();
+  nonl();
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  typeahead(-1);  // input is read here, not by ncurses: never cut a refresh short for it
+
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  decoder_ = InputDecoder(utf8_);
+  SetUpColours();
+  SetUpGlyphs();
+
+  const std::string term_name = term;
+  auto starts_with = [&](const char* prefix) { return term_name.rfind(prefix, 0) == 0; };
+  shape_settable_ = !Capability("Ss").empty() || starts_with("xterm") || starts_with("tmux") ||
+                    starts_with("screen");
+  mouse_ = !Capability("kmous").empty();
+
+  // What a fatal signal writes before it lets the process die.
+  std::string reset;
+  if (mouse_) reset += kMouseOff;
+  if (shape_settable_) reset += kCursorReset;
+  reset += Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+  g_emergency_reset_length = std::min(reset.size(), sizeof g_emergency_reset);
+  std::memcpy(g_emergency_reset, reset.data(), g_emergency_reset_length);
+
+  InstallSignals();
+  return true;
+}
+
+void NcursesTerminal::SetUpColours() {
+  if (!has_colors() || start_color() == ERR) {
+    colour_mode_ = ColourMode::Mono;
+    return;
+  }
+  if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
+    colour_mode_ = ColourMode::Sixteen;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        init_pair(static_cast<short>(1 + bg * 16 + fg), AnsiColour(fg), AnsiColour(bg));
+      }
+    }
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    // Bright foregrounds come through bold. Pair 0 cannot be set, so with only 64 pairs
+    // black on black has none: it is drawn as blanks on black.
+    colour_mode_ = ColourMode::Eight;
+    black_on_black_pair_ = COLOR_PAIRS > 64;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 8; ++fg) {
+        const int index = bg * 8 + fg;
+        if (index == 0 && !black_on_black_pair_) continue;
+        init_pair(static_cast<short>(black_on_black_pair_ ? index + 1 : index), AnsiColour(fg),
+                  AnsiColour(bg));
+      }
+    }
+  } else {
+    colour_mode_ = ColourMode::Mono;
+  }
+}
+
+void NcursesTerminal::SetUpGlyphs() {
+  for (int c = 0; c < 256; ++c) {
+    const auto ch = static_cast<uint8_t>(c);
+    char32_t code_point = Cp437ToUnicode(ch);
+    if (wcwidth(static_cast<wchar_t>(code_point)) != 1) code_point = NarrowGlyph(ch) & A_CHARTEXT;
+    wide_glyphs_[c] = static_cast<wchar_t>(code_point);
+    narrow_glyphs_[c] = NarrowGlyph(ch);
+  }
+}
+
+void NcursesTerminal::InstallSignals() {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    wake_read_fd_ = fds[0];
+    wake_write_fd_ = fds[1];
+    g_wake_write_fd = wake_write_fd_;
+  }
+  g_resized = 0;
+  g_hangup = 0;
+  struct sigaction action = {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kHangupSignals); ++i) {
+    sigaction(kHangupSignals[i], &action, &previous_hangup_[i]);
+  }
+  sigaction(SIGWINCH, &action, &previous_winch_);
+
+  struct sigaction fatal = {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &fatal, &g_previous_fatal[i]);
+  }
+}
+
+void NcursesTerminal::RestoreSignals() {
+  for (size_t i = 0; i < std::size(kHangupSignals); ++i) {
+    sigaction(kHangupSignals[i], &previous_hangup_[i], nullptr);
+  }
+  sigaction(SIGWINCH, &previous_winch_, nullptr);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &g_previous_fatal[i], nullptr);
+  }
+  g_wake_write_fd = -1;
+  if (wake_read_fd_ >= 0) close(wake_read_fd_);
+  if (wake_write_fd_ >= 0) close(wake_write_fd_);
+  wake_read_fd_ = wake_write_fd_ = -1;
+}
+
+void NcursesTerminal::Close(std::string_view final_line) {
+  if (!open_) return;
+  open_ = false;
+  if (mouse_on_) WriteAll(kMouseOff);
+  if (shape_settable_) WriteAll(kCursorReset);
+  curs_set(1);
+  endwin();
+  delscreen(terminal_);
+  terminal_ = nullptr;
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+  g_terminal_taken = false;
+  RestoreSignals();
+  if (!final_line.empty()) WriteAll(final_line);
+}
+
+uint64_t NcursesTerminal::NowMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start_)
+                                   .count());
+}
+
+// --- Drawing -------------------------------------------------------------------------
+
+void NcursesTerminal::Rendition(uint8_t attr, attr_t* attributes, short* pair) const {
+  const int fg = ForegroundOf(attr);
+  const int bg = BackgroundOf(attr) & 7;
+  *attributes = A_NORMAL;
+  *pair = 0;
+  switch (colour_mode_) {
+    case ColourMode::Sixteen:
+      *pair = static_cast<short>(1 + bg * 16 + fg);
+      return;
+    case ColourMode::Eight: {
+      const int index = bg * 8 + (fg & 7);
+      if (fg >= 8) *attributes |= A_BOLD;
+      if (black_on_black_pair_) {
+        *pair = static_cast<short>(index + 1);
+      } else {
+        *pair = static_cast<short>(index == 0 ? 7 : index);  // black on black: see SetUpColours
+        if (index == 0) *attributes = A_NORMAL;
+      }
+      return;
+    }
+    case ColourMode::Mono:
+      // Light grey backgrounds (input fields, labels, the title's windows) in reverse;
+      // coloured text on them underlined (labels); blue backgrounds (key boxes) underlined;
+      // bright text bold.
+      if (bg == 7) {
+        *attributes |= A_REVERSE;
+        if (fg != 0 && fg != 8 && fg != 7 && fg != 15) *attributes |= A_UNDERLINE;
+      } else if (bg == 1) {
+        *attributes |= A_UNDERLINE;
+      }
+      if (fg >= 8) *attributes |= A_BOLD;
+      return;
+  }
+}
+
+void NcursesTerminal::Draw() {
+  if (blank_needed_) {
+    attr_t attributes;
+    short pair;
+    Rendition(Attr(7, 0), &attributes, &pair);
+    wbkgdset(stdscr, ' ' | attributes | COLOR_PAIR(pair));
+    werase(stdscr);
+    blank_needed_ = false;
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen_.At(column, row);
+      attr_t attributes;
+      short pair;
+      Rendition(cell.attr, &attributes, &pair);
+      uint8_t ch = cell.ch;
+      if (colour_mode_ == ColourMode::Eight && !black_on_black_pair_ && cell.attr == 0) ch = ' ';
+      if (utf8_) {
+        const wchar_t text[2] = {wide_glyphs_[ch], L'\0'};
+        cchar_t wide;
+        setcchar(&wide, text, attributes, pair, nullptr);
+        mvwadd_wch(stdscr, row - 1, column - 1, &wide);
+      } else {
+        mvwaddch(stdscr, row - 1, column - 1, narrow_glyphs_[ch] | attributes | COLOR_PAIR(pair));
+      }
+    }
+  }
+  const Cursor& cursor = screen_.cursor();
+  const bool visible = cursor.shape != CursorShape::Hidden;
+  wmove(stdscr, cursor.row - 1, cursor.column - 1);
+  if (!visible && cursor_visible_ != 0) {
+    curs_set(0);
+    cursor_visible_ = 0;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (visible && cursor_visible_ != 1) {
+    curs_set(1);
+    cursor_visible_ = 1;
+  }
+  if (visible && shape_settable_ && cursor.shape != shape_sent_) {
+    WriteAll(cursor.shape == CursorShape::Underline ? kCursorUnderline : kCursorBlock);
+    shape_sent_ = cursor.shape;
+  }
+  if (mouse_ && !mouse_on_) {
+    WriteAll(kMouseOn);
+    mouse_on_ = true;
+  }
+}
+
+void NcursesTerminal::ShowSizeNotice() {
+  attr_t attributes;
+  short pair;
+  Rendition(Attr(7, 0), &attributes, &pair);
+  wbkgdset(stdscr, ' ' | attributes | COLOR_PAIR(pair));
+  werase(stdscr);
+  const std::string size = "(now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+  const char* lines[] = {"Please make this window larger:", "Telvora needs 80 x 25.", size.c_str()};
+  int row = 0;
+  for (const char* line : lines) {
+    if (row < LINES) mvwaddnstr(stdscr, row++, 0, line, COLS);
+  }
+  if (cursor_visible_ != 0) {
+    curs_set(0);
+    cursor_visible_ = 0;
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  blank_needed_ = true;
+}
+
+void NcursesTerminal::Present() {
+  redraw_needed_ = false;
+  while (TooSmall() && !hangup_) {
+    ShowSizeNotice();
+    Pump(-1);
+  }
+  redraw_needed_ = false;
+  if (!hangup_) Draw();
+}
+
+// --- Input ---------------------------------------------------------------------------
+
+void NcursesTerminal::HandleResize() {
+  struct winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);  // the terminal may have moved things: send the whole screen again
+  blank_needed_ = true;
+  redraw_needed_ = true;
+}
+
+void NcursesTerminal::Pump(int wait_ms) {
+  const int decoder_wait = decoder_.WaitMs(NowMs());
+  if (decoder_wait >= 0 && (wait_ms < 0 || decoder_wait < wait_ms)) wait_ms = decoder_wait;
+  pollfd fds[2] = {{wake_read_fd_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  const nfds_t count = input_open_ ? 2 : 1;
+  if (poll(fds, count, wait_ms) < 0) fds[0].revents = fds[1].revents = 0;
+  if (fds[0].revents & POLLIN) {
+    char drain[64];
+    while (read(wake_read_fd_, drain, sizeof drain) > 0) {
+    }
+  }
+  if (g_hangup) hangup_ = true;
+  if (g_resized) {
+    g_resized = 0;
+    HandleResize();
+  }
+  if (input_open_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    char buffer[4096];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      input_open_ = false;  // the terminal has gone away
+      hangup_ = true;
+    }
+  }
+  while (std::optional<InputEvent> event = decoder_.Next(NowMs())) events_.push_back(*event);
+}
+
+void NcursesTerminal::Take(const InputEvent& event) {
+  if (event.kind == EventKind::MouseMove) pointer_ = PointerPosition{event.column, event.row};
+}
+
+std::optional<InputEvent> NcursesTerminal::NextEvent(int timeout_ms) {
+  Present();
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    Pump(0);
+    if (hangup_) return InputEvent::Hang();
+    if (!events_.empty()) {
+      const InputEvent event = events_.front();
+      events_.pop_front();
+      Take(event);
+      return event;
+    }
+    const uint64_t now = NowMs();
+    if (timeout_ms >= 0 && now >= deadline) return std::nullopt;
+    Pump(timeout_ms < 0 ? -1 : static_cast<int>(deadline - now));
+    if (redraw_needed_) Present();
+  }
+}
+
+bool NcursesTerminal::KeyPending(int timeout_ms) {
+  Present();
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    Pump(0);
+    if (hangup_) return true;  // the next NextEvent gives the hang-up
+    while (!events_.empty() && events_.front().IsMouse()) {
+      Take(events_.front());
+      events_.pop_front();
+    }
+    if (!events_.empty()) return true;
+    const uint64_t now = NowMs();
+    if (timeout_ms >= 0 && now >= deadline) return false;
+    Pump(timeout_ms < 0 ? -1 : static_cast<int>(deadline - now));
+    if (redraw_needed_) Present();
+  }
+}
+
+void NcursesTerminal::DropPendingPresses(uint8_t button) {
+  Pump(0);
+  std::erase_if(events_, [button](const InputEvent& event) {
+    return event.kind == EventKind::MouseButton && event.code == button;
+  });
+}
+
+void NcursesTerminal::Sleep(int ms) {
+  Present();
+  const uint64_t deadline = NowMs() + static_cast<uint64_t>(ms < 0 ? 0 : ms);
+  for (uint64_t now = NowMs(); now < deadline && !hangup_; now = NowMs()) {
+    Pump(static_cast<int>(deadline - now));
+    if (redraw_needed_) Present();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(ScreenModel& screen, Printer& printer,
+                                                 std::string* error) {
+  auto terminal = std::make_unique<NcursesTerminal>(screen, printer);
+  if (!terminal->Start(error)) return nullptr;
+  return terminal;
 }
 
 }  // namespace telvora
