@@ -81,3 +81,16 @@ expect_terminal_restored() {
   cmp -s "$WORK/stty.before" "$WORK/stty.after" || fail "terminal modes changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
   [ "$(pane_flags)" = "1,0" ] || fail "cursor hidden or alternate screen still on: $(pane_flags)"
 }
+
+# The process id of the program running in the pane (the child of the pane's shell).
+program_pid() {
+  local shell_pid
+  shell_pid=$(tmux -L "$SOCKET" display -p '#{pane_pid}')
+  ps -o pid= --ppid "$shell_pid" | awk '$1 != "" { print $1; exit }'
+}
+
+# Ends the tmux server and forgets the last run, so that a script can start another.
+end_program() {
+  tmux -L "$SOCKET" kill-server 2>/dev/null
+  rm -f "$WORK/exit.code" "$WORK/stty.before" "$WORK/stty.after"
+}
