@@ -61,7 +61,9 @@ TEST(ReadNumberAt, ConvertsOrRefusesEachLine) {
     ReadNumberAt(t.program, 42, 23, value);
     EXPECT_EQ(value, c.accepted ? c.value : 7);
     EXPECT_EQ(t.host.pending(), 0u);
-    if (!c.accepted) EXPECT_EQ(TextAt(t.screen, 42, 23, 1), "7");
+    if (!c.accepted) {
+      EXPECT_EQ(TextAt(t.screen, 42, 23, 1), "7");
+    }
     EXPECT_EQ(t.screen.cursor().shape, CursorShape::Hidden);
   }
 }
