@@ -1,0 +1,79 @@
+# Every way the program can be ended from outside or by Ctrl-C, at each kind of key read,
+# and a window made too small in the middle of a field: the terminal is always left as
+# it was, mouse reporting off, and phone.dat untouched.
+source "$(dirname "$0")/lib.sh"
+
+DIR="$WORK/book"
+mkdir -p "$DIR"
+cp "$HELP" "$DIR/phone.hlp"
+python3 - "$DIR/phone.dat" <<'PY'
+import sys
+record = bytearray(152)
+name = b"Smith"
+record[0] = len(name); record[1:1 + len(name)] = name
+sys.stdout = open(sys.argv[1], "wb")
+sys.stdout.write(bytes(record) + bytes(152 * 998))
+PY
+cp "$DIR/phone.dat" "$WORK/book.before"
+
+mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
+
+# Brings the program to one kind of key read.
+reach() {
+  case $1 in
+    menu) ;;
+    field) text "E"; wait_for "What is the Name ?"; text "Jo" ;;
+    digit) text "E"; wait_for "What is the Name ?"; text "Jo"; keys Enter
+           for _ in 1 2 3 4; do sleep 0.1; keys Enter; done
+           wait_for "What is the Phone #"; text "40" ;;
+    number) text "L"; wait_for "What is the Name ?"; text "smi"; keys Enter
+            wait_for "Which one ?"; text "1" ;;
+  esac
+}
+
+for place in menu field digit number; do
+  for way in C-c TERM HUP; do
+    start_program "$DIR"
+    wait_for "Telvora"
+    text " "
+    wait_for "Enter number"
+    reach "$place"
+    sleep 0.2
+    if [ "$way" = C-c ]; then
+      keys C-c
+    else
+      kill -s "$way" "$(program_pid)"
+    fi
+    code=$(wait_exit)
+    [ "$code" = 255 ] || fail "exit code $code after $way at the $place"
+    expect_terminal_restored
+    [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on after $way at the $place: $(mouse_flags)"
+    cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed after $way at the $place"
+    end_program
+  done
+done
+
+# A window made too small while a field is open: keys typed meanwhile wait, nothing is lost.
+start_program "$DIR"
+wait_for "Telvora"
+text " "
+wait_for "Enter number"
+text "E"
+wait_for "What is the Name ?"
+text "Ada"
+sleep 0.2
+tmux -L "$SOCKET" resize-window -x 70 -y 20
+wait_for "80 x 25"
+text " Lo"
+sleep 0.2
+tmux -L "$SOCKET" resize-window -x 80 -y 25
+wait_for "Ada Lo"
+text "vel"
+keys Enter
+wait_for "What is the Address ?"
+screen | grep -qF "Ada Lovel" || fail "the name typed around the resize was not kept"
+keys C-c
+[ "$(wait_exit)" = 255 ] || fail "exit code after the resize test"
+expect_terminal_restored
+cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed"
+echo "PASS"
