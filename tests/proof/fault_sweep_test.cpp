@@ -1,0 +1,223 @@
+// Every file and printer operation of a whole session fails in turn: load a book, add an
+// entry, read help, print the book with a form feed, save. Each case must stop with the
+// error number and location of the operation that failed, and leave phone.dat whole: the old
+// book while the save has not been put in place, the new one after, never a part of either,
+// and no temporary file beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screen/input_event.h"
+#include "screen/posix_files.h"
+#include "screen/script/faulty_files.h"
+#include "screen/script/scripted_host.h"
+#include "shell/main_routine.h"
+#include "shell/program.h"
+#include "store/run_error.h"
+#include "tests/support/test_program.h"
+
+namespace telvora::testing {
+namespace {
+
+// What one file operation of the session is, and where the program names it when it fails.
+enum class OpKind { Exists, Read, Write, Other };
+struct Op {
+  OpKind kind;
+  ErrorSite site;
+  int detail;
+};
+
+// The file operations of the session, in order, for a table of `slots` slots.
+std::vector<Op> SessionOps(int slots) {
+  std::vector<Op> ops;
+  ops.push_back({OpKind::Exists, ErrorSite::BookOpen, 0});
+  ops.push_back({OpKind::Other, ErrorSite::BookOpen, 0});
+  for (int r = 1; r <= slots; ++r) ops.push_back({OpKind::Read, ErrorSite::BookRead, r});
+  ops.push_back({OpKind::Other, ErrorSite::BookClose, 0});
+  // Help at the main menu: page 0.
+  ops.push_back({OpKind::Other, ErrorSite::HelpOpen, 0});
+  ops.push_back({OpKind::Other, ErrorSite::HelpSeek, 0});
+  ops.push_back({OpKind::Read, ErrorSite::HelpRead, 0});
+  ops.push_back({OpKind::Other, ErrorSite::HelpClose, 0});
+  ops.push_back({OpKind::Other, ErrorSite::SaveCreate, 0});
+  for (int r = 1; r <= slots; ++r) ops.push_back({OpKind::Write, ErrorSite::SaveWrite, r});
+  ops.push_back({OpKind::Other, ErrorSite::SaveFlush, 0});
+  ops.push_back({OpKind::Other, ErrorSite::SaveClose, 0});
+  ops.push_back({OpKind::Other, ErrorSite::SaveCommit, 0});
+  return ops;
+}
+
+const std::vector<EntryTexts> kOldBook = {
+    {"Ann Lee", "4 Bay Rd", "Miami", "FL", "33101", "305", "555", "1111"},
+    {"Bob Cole", "9 Elm St", "Tampa", "FL", "33601", "813", "555", "2222", "800", "555", "3333"},
+};
+constexpr int kCards = 3;                      // the old book and the new entry
+constexpr int kPrintedLines = kCards * 6 + 1;  // the cards, then the form feed
+
+// One whole session on the real files through a fault layer (which fails nothing until
+// told to); the book is `slots` records.
+struct Session {
+  explicit Session(int slots) : program(host, screen, slots) {
+    WriteFileBytes(dir.File("phone.dat"), BookImage(kOldBook, slots));
+    std::filesystem::copy_file(std::string(TELVORA_BINARY_DIR) + "/phone.hlp",
+                               dir.File("phone.hlp"));
+    host.Type("x");  // ends the title pause
+    host.Type("E").Type("Cy Dunn\r1 Main St\rOrlando\rFL\r32801\r4075550000n").Type("note\r ");
+    host.Scan(scan::kF1).Type(" ");
+    host.Type("PYY");
+    host.Type("XY");
+  }
+
+  RunResult Run() { return RunProgram(program); }
+  std::string Book() const { return ReadFileBytes(dir.File("phone.dat")); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+      names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+  PosixFileSystem posix{dir.path().string()};
+  FaultyFiles faulty{posix};
+  ScreenModel screen;
+  ScriptedHost host{dir.path().string(), &faulty};
+  Program program;
+};
+
+const std::vector<std::string> kOnlyTheTwoFiles = {"phone.dat", "phone.hlp"};
+
+// Which book a file holds, in words, so that a failure does not print 150 KB.
+std::string WhichBook(const std::string& bytes, const std::string& old_book,
+                      const std::string& new_book) {
+  if (bytes == old_book) return "the old book";
+  if (bytes == new_book) return "the new book";
+  return "neither book (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+// The book a fault-free session saves.
+std::string NewBook(int slots) {
+  Session clean(slots);
+  const RunResult result = clean.Run();
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(clean.host.pending(), 0u);
+  EXPECT_EQ(clean.host.printer.lines, kPrintedLines);
+  return clean.Book();
+}
+
+struct HostError {
+  int error;
+  int number;  // the run-time error number the program gives for it
+};
+constexpr HostError kHostErrors[] = {{EIO, 162}, {ENOSPC, 101}, {EACCES, 5}, {EROFS, 150}};
+
+// Runs the session with file operation `n` failing and checks the outcome.
+void SweepFileOperation(int slots, const std::vector<Op>& ops, int n, FaultyFiles::Fault fault,
+                        HostError host_error, const std::string& old_book,
+                        const std::string& new_book) {
+  const Op& op = ops[n - 1];
+  SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(ops.size()) +
+               (fault == FaultyFiles::Fault::ShortTransfer
+                    ? ", short transfer"
+                    : ", errno " + std::to_string(host_error.error)));
+  Session s(slots);
+  s.faulty.FailAt(n, host_error.error, fault);
+  const RunResult result = s.Run();
+
+  const bool data_op = op.kind == OpKind::Read || op.kind == OpKind::Write;
+  const bool fails = op.kind != OpKind::Exists && (fault == FaultyFiles::Fault::Error || data_op);
+  if (!fails) {
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the new book");
+  } else {
+    int number = host_error.number;
+    if (fault == FaultyFiles::Fault::ShortTransfer) number = op.kind == OpKind::Read ? 100 : 101;
+    EXPECT_EQ(result.exit_code, number);
+    EXPECT_EQ(result.stop_line, RunTimeErrorLine(number, op.site, op.detail));
+    // Only a save that was put in place changes the book.
+    EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the old book");
+  }
+  EXPECT_EQ(s.Files(), kOnlyTheTwoFiles);
+}
+
+TEST(FaultSweep, EveryFileOperationOfASmallBookSession) {
+  constexpr int kSlots = 4;
+  const std::string old_book = BookImage(kOldBook, kSlots);
+  const std::string new_book = NewBook(kSlots);
+  ASSERT_EQ(new_book.size(), kSlots * static_cast<size_t>(kEntrySize));
+  ASSERT_NE(new_book, old_book);
+
+  const std::vector<Op> ops = SessionOps(kSlots);
+  {
+    // The list above is the session's: a clean run makes exactly these operations.
+    Session s(kSlots);
+    ASSERT_EQ(s.Run().exit_code, 0);
+    ASSERT_EQ(s.faulty.operations(), static_cast<int>(ops.size()));
+  }
+  for (int n = 1; n <= static_cast<int>(ops.size()); ++n) {
+    for (const HostError& e : kHostErrors) {
+      SweepFileOperation(kSlots, ops, n, FaultyFiles::Fault::Error, e, old_book, new_book);
+    }
+    SweepFileOperation(kSlots, ops, n, FaultyFiles::Fault::ShortTransfer, kHostErrors[0], old_book,
+                       new_book);
+  }
+}
+
+TEST(FaultSweep, TheEdgesOfAFullSizeBook) {
+  // The real table: the first and last record of the load and of the save, and every
+  // operation around them. Record 999 shows as 03E7.
+  const std::string old_book = BookImage(kOldBook, kMaxEntries);
+  const std::string new_book = NewBook(kMaxEntries);
+  ASSERT_EQ(new_book.size(), kMaxEntries * static_cast<size_t>(kEntrySize));
+  const std::vector<Op> ops = SessionOps(kMaxEntries);
+  std::vector<int> picked;
+  for (int n = 1; n <= static_cast<int>(ops.size()); ++n) {
+    const Op& op = ops[n - 1];
+    const bool record = op.site == ErrorSite::BookRead || op.site == ErrorSite::SaveWrite;
+    if (!record || op.detail == 1 || op.detail == kMaxEntries) picked.push_back(n);
+  }
+  for (int n : picked) {
+    SweepFileOperation(kMaxEntries, ops, n, FaultyFiles::Fault::Error, kHostErrors[0], old_book,
+                       new_book);
+    SweepFileOperation(kMaxEntries, ops, n, FaultyFiles::Fault::ShortTransfer, kHostErrors[0],
+                       old_book, new_book);
+  }
+}
+
+TEST(FaultSweep, EveryPrinterLineAndTheEndOfTheRun) {
+  constexpr int kSlots = 4;
+  const std::string old_book = BookImage(kOldBook, kSlots);
+  constexpr int kCodes[] = {152, 160, 162};
+  for (int line = 1; line <= kPrintedLines + 1; ++line) {
+    const int code = kCodes[line % 3];
+    SCOPED_TRACE("printer line " + std::to_string(line));
+    Session s(kSlots);
+    if (line <= kPrintedLines) {
+      s.host.printer.fail_at_line = line;
+      s.host.printer.fail_code = code;
+    } else {
+      s.host.printer.finish_code = code;  // every line went out; ending the run fails
+    }
+    const RunResult result = s.Run();
+    EXPECT_EQ(result.exit_code, code);
+    // Lines 1 to 6 of each card, then the form feed as line 0; the run's end is 0402.
+    const std::string expected =
+        line > kPrintedLines    ? RunTimeErrorLine(code, ErrorSite::PrintFinish, 0)
+        : line == kPrintedLines ? RunTimeErrorLine(code, ErrorSite::PrintLine, 0)
+                                : RunTimeErrorLine(code, ErrorSite::PrintLine, (line - 1) % 6 + 1);
+    EXPECT_EQ(result.stop_line, expected);
+    EXPECT_EQ(s.host.printer.lines, std::min(line, kPrintedLines));
+    // The stop comes before the save.
+    EXPECT_EQ(WhichBook(s.Book(), old_book, ""), "the old book");
+    EXPECT_EQ(s.Files(), kOnlyTheTwoFiles);
+  }
+}
+
+}  // namespace
+}  // namespace telvora::testing
