@@ -4,6 +4,8 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <curses.h>
+// From term.h, whose capability macros (lines, columns, ...) would clash with ordinary names.
+extern "C" int tputs(const char* text, int affected_lines, int (*put)(int));
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -19,10 +21,12 @@
 #include <cstring>
 #include <cwchar>
 #include <deque>
+#include <functional>
 
 #include "screen/cp437.h"
 #include "screen/posix_files.h"
 #include "screen/tty/input_decoder.h"
+#include "screen/tty/screen_writer.h"
 
 namespace telvora {
 namespace {
@@ -73,6 +77,30 @@ std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
   return value;
+}
+
+// A terminfo string with its padding worked out, ready to send.
+std::string* g_expanding = nullptr;
+int AppendToExpansion(int c) {
+  g_expanding->push_back(static_cast<char>(c));
+  return c;
+}
+std::string Expanded(const char* capability) {
+  if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return "";
+  std::string out;
+  g_expanding = &out;
+  tputs(capability, 1, AppendToExpansion);
+  g_expanding = nullptr;
+  return out;
+}
+std::string ExpandedCapability(const char* name) {
+  return Expanded(tigetstr(name));
+}
+// A parameterised capability, or nullptr when the terminal lacks it.
+std::function<std::string(int)> WithParameter(const char* name) {
+  const std::string capability = Capability(name);
+  if (capability.empty()) return nullptr;
+  return [capability](int n) { return Expanded(tiparm(capability.c_str(), n)); };
 }
 
 void WriteAll(std::string_view bytes) {
@@ -232,14 +260,17 @@ class NcursesTerminal final : public TerminalHost {
   void Present();
   void Draw();
   void ShowSizeNotice();
-  bool TooSmall() const { return LINES < kRows || COLS < kColumns; }
+  bool TooSmall() const { return rows_ < kRows || columns_ < kColumns; }
   // Waits at most `wait_ms` (negative: without limit) for input or a signal, then takes
   // whatever arrived into the event queue.
   void Pump(int wait_ms);
   void HandleResize();
   void Take(const InputEvent& event);
-  // attributes and colour pair of a cell's colour byte
-  void Rendition(uint8_t attr, attr_t* attributes, short* pair) const;
+  TerminalCodes Codes() const;
+  // How a cell's colour byte is drawn on this terminal.
+  Rendition RenditionOf(uint8_t attr) const;
+  // The blank picture of the terminal's size.
+  Picture Blank() const;
 
   ScreenModel& screen_;
   Printer& printer_;
@@ -248,12 +279,13 @@ class NcursesTerminal final : public TerminalHost {
   bool open_ = false;
   bool utf8_ = false;
   ColourMode colour_mode_ = ColourMode::Mono;
-  bool black_on_black_pair_ = true;
   bool shape_settable_ = false;
   bool mouse_ = false;
   bool mouse_on_ = false;
-  std::array<wchar_t, 256> wide_glyphs_{};
-  std::array<chtype, 256> narrow_glyphs_{};
+  std::array<OutCell, 256> glyphs_{};  // the character of each code page 437 byte
+  std::optional<ScreenWriter> writer_;
+  int rows_ = 0;
+  int columns_ = 0;
 
   int wake_read_fd_ = -1;
   int wake_write_fd_ = -1;
@@ -265,9 +297,7 @@ class NcursesTerminal final : public TerminalHost {
   bool input_open_ = true;
   bool hangup_ = false;
   bool redraw_needed_ = false;
-  bool blank_needed_ = true;
   std::optional<PointerPosition> pointer_;
-  int cursor_visible_ = -1;  // as last set: 1 visible, 0 hidden, -1 unknown
   CursorShape shape_sent_ = CursorShape::Hidden;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
@@ -308,15 +338,19 @@ bool NcursesTerminal::Start(std::string* error) {
   nonl();
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  typeahead(-1);  // input is read here, not by ncurses: never cut a refresh short for it
+  typeahead(-1);
+  // ncurses sends its start-up strings (the alternate screen among them) on its first
+  // refresh; from then on the screen is drawn here, through a ScreenWriter.
+  refresh();
+  rows_ = LINES;
+  columns_ = COLS;
 
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   decoder_ = InputDecoder(utf8_);
   SetUpColours();
   SetUpGlyphs();
+  writer_.emplace(Codes());
 
   const std::string term_name = term;
   auto starts_with = [&](const char* prefix) { return term_name.rfind(prefix, 0) == 0; };
@@ -328,7 +362,7 @@ bool NcursesTerminal::Start(std::string* error) {
   std::string reset;
   if (mouse_) reset += kMouseOff;
   if (shape_settable_) reset += kCursorReset;
-  reset += Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+  reset += ExpandedCapability("sgr0") + ExpandedCapability("cnorm") + ExpandedCapability("rmcup");
   g_emergency_reset_length = std::min(reset.size(), sizeof g_emergency_reset);
   std::memcpy(g_emergency_reset, reset.data(), g_emergency_reset_length);
 
@@ -337,43 +371,55 @@ bool NcursesTerminal::Start(std::string* error) {
 }
 
 void NcursesTerminal::SetUpColours() {
-  if (!has_colors() || start_color() == ERR) {
+  const int colours = tigetnum("colors");
+  if (Capability("setaf").empty() || Capability("setab").empty() || colours < 8) {
     colour_mode_ = ColourMode::Mono;
-    return;
-  }
-  if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
+  } else if (colours >= 16) {
     colour_mode_ = ColourMode::Sixteen;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 16; ++fg) {
-        init_pair(static_cast<short>(1 + bg * 16 + fg), AnsiColour(fg), AnsiColour(bg));
-      }
-    }
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-    // Bright foregrounds come through bold. Pair 0 cannot be set, so with only 64 pairs
-    // black on black has none: it is drawn as blanks on black.
-    colour_mode_ = ColourMode::Eight;
-    black_on_black_pair_ = COLOR_PAIRS > 64;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < 8; ++fg) {
-        const int index = bg * 8 + fg;
-        if (index == 0 && !black_on_black_pair_) continue;
-        init_pair(static_cast<short>(black_on_black_pair_ ? index + 1 : index), AnsiColour(fg),
-                  AnsiColour(bg));
-      }
-    }
   } else {
-    colour_mode_ = ColourMode::Mono;
+    colour_mode_ = ColourMode::Eight;  // bright foregrounds through bold
   }
 }
 
 void NcursesTerminal::SetUpGlyphs() {
   for (int c = 0; c < 256; ++c) {
     const auto ch = static_cast<uint8_t>(c);
-    char32_t code_point = Cp437ToUnicode(ch);
-    if (wcwidth(static_cast<wchar_t>(code_point)) != 1) code_point = NarrowGlyph(ch) & A_CHARTEXT;
-    wide_glyphs_[c] = static_cast<wchar_t>(code_point);
-    narrow_glyphs_[c] = NarrowGlyph(ch);
+    const chtype narrow = NarrowGlyph(ch);
+    OutCell& glyph = glyphs_[c];
+    if (utf8_) {
+      glyph.ch = Cp437ToUnicode(ch);
+      // A character the terminal would not show in one cell gets its plain stand-in.
+      if (wcwidth(static_cast<wchar_t>(glyph.ch)) != 1) glyph.ch = narrow & A_CHARTEXT;
+      if (glyph.ch < 32) glyph.ch = '?';
+    } else {
+      glyph.ch = narrow & A_CHARTEXT;
+      glyph.rendition.line_drawing = (narrow & A_ALTCHARSET) != 0;
+    }
   }
+}
+
+TerminalCodes NcursesTerminal::Codes() const {
+  TerminalCodes codes;
+  const std::string cup = Capability("cup");
+  codes.move = [cup](int row, int column) { return Expanded(tiparm(cup.c_str(), row, column)); };
+  codes.right = WithParameter("cuf");
+  codes.foreground = WithParameter("setaf");
+  codes.background = WithParameter("setab");
+  codes.reset = ExpandedCapability("sgr0");
+  codes.bold = ExpandedCapability("bold");
+  codes.reverse = ExpandedCapability("rev");
+  codes.underline = ExpandedCapability("smul");
+  if (!utf8_) {
+    codes.line_drawing_on = ExpandedCapability("smacs");
+    codes.line_drawing_off = ExpandedCapability("rmacs");
+  }
+  codes.clear = ExpandedCapability("clear");
+  codes.hide_cursor = ExpandedCapability("civis");
+  codes.show_cursor = ExpandedCapability("cnorm");
+  codes.erase_in_colour = tigetflag("bce") > 0;
+  codes.last_cell_safe = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+  codes.utf8 = utf8_;
+  return codes;
 }
 
 void NcursesTerminal::InstallSignals() {
@@ -418,9 +464,10 @@ void NcursesTerminal::RestoreSignals() {
 void NcursesTerminal::Close(std::string_view final_line) {
   if (!open_) return;
   open_ = false;
-  if (mouse_on_) WriteAll(kMouseOff);
-  if (shape_settable_) WriteAll(kCursorReset);
-  curs_set(1);
+  std::string reset = ExpandedCapability("sgr0") + ExpandedCapability("cnorm");
+  if (mouse_on_) reset += kMouseOff;
+  if (shape_settable_) reset += kCursorReset;
+  WriteAll(reset);
   endwin();
   delscreen(terminal_);
   terminal_ = nullptr;
@@ -438,110 +485,79 @@ uint64_t NcursesTerminal::NowMs() {
 
 // --- Drawing -------------------------------------------------------------------------
 
-void NcursesTerminal::Rendition(uint8_t attr, attr_t* attributes, short* pair) const {
+Rendition NcursesTerminal::RenditionOf(uint8_t attr) const {
   const int fg = ForegroundOf(attr);
   const int bg = BackgroundOf(attr) & 7;
-  *attributes = A_NORMAL;
-  *pair = 0;
+  Rendition rendition;
   switch (colour_mode_) {
     case ColourMode::Sixteen:
-      *pair = static_cast<short>(1 + bg * 16 + fg);
-      return;
-    case ColourMode::Eight: {
-      const int index = bg * 8 + (fg & 7);
-      if (fg >= 8) *attributes |= A_BOLD;
-      if (black_on_black_pair_) {
-        *pair = static_cast<short>(index + 1);
-      } else {
-        *pair = static_cast<short>(index == 0 ? 7 : index);  // black on black: see SetUpColours
-        if (index == 0) *attributes = A_NORMAL;
-      }
-      return;
-    }
+      rendition.foreground = AnsiColour(fg);
+      rendition.background = AnsiColour(bg);
+      break;
+    case ColourMode::Eight:
+      rendition.foreground = AnsiColour(fg & 7);
+      rendition.background = AnsiColour(bg);
+      rendition.bold = fg >= 8;
+      break;
     case ColourMode::Mono:
-      // Light grey backgrounds (input fields, labels, the title's windows) in reverse;
-      // coloured text on them underlined (labels); blue backgrounds (key boxes) underlined;
-      // bright text bold.
+      // Light grey backgrounds (input fields, labels, the title's windows) in reverse,
+      // coloured text on them (labels) underlined too; blue backgrounds (key boxes)
+      // underlined; bright text bold.
       if (bg == 7) {
-        *attributes |= A_REVERSE;
-        if (fg != 0 && fg != 8 && fg != 7 && fg != 15) *attributes |= A_UNDERLINE;
+        rendition.reverse = true;
+        rendition.underline = (fg & 7) != 0 && (fg & 7) != 7;
       } else if (bg == 1) {
-        *attributes |= A_UNDERLINE;
+        rendition.underline = true;
       }
-      if (fg >= 8) *attributes |= A_BOLD;
-      return;
+      rendition.bold = fg >= 8;
+      break;
   }
+  return rendition;
+}
+
+Picture NcursesTerminal::Blank() const {
+  return Picture(columns_, rows_, OutCell{' ', RenditionOf(Attr(7, 0))});
 }
 
 void NcursesTerminal::Draw() {
-  if (blank_needed_) {
-    attr_t attributes;
-    short pair;
-    Rendition(Attr(7, 0), &attributes, &pair);
-    wbkgdset(stdscr, ' ' | attributes | COLOR_PAIR(pair));
-    werase(stdscr);
-    blank_needed_ = false;
-  }
+  Picture picture = Blank();
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = screen_.At(column, row);
-      attr_t attributes;
-      short pair;
-      Rendition(cell.attr, &attributes, &pair);
-      uint8_t ch = cell.ch;
-      if (colour_mode_ == ColourMode::Eight && !black_on_black_pair_ && cell.attr == 0) ch = ' ';
-      if (utf8_) {
-        const wchar_t text[2] = {wide_glyphs_[ch], L'\0'};
-        cchar_t wide;
-        setcchar(&wide, text, attributes, pair, nullptr);
-        mvwadd_wch(stdscr, row - 1, column - 1, &wide);
-      } else {
-        mvwaddch(stdscr, row - 1, column - 1, narrow_glyphs_[ch] | attributes | COLOR_PAIR(pair));
-      }
+      OutCell& out = picture.At(row - 1, column - 1);
+      out = glyphs_[cell.ch];
+      const bool line_drawing = out.rendition.line_drawing;
+      out.rendition = RenditionOf(cell.attr);
+      out.rendition.line_drawing = line_drawing;
     }
   }
   const Cursor& cursor = screen_.cursor();
-  const bool visible = cursor.shape != CursorShape::Hidden;
-  wmove(stdscr, cursor.row - 1, cursor.column - 1);
-  if (!visible && cursor_visible_ != 0) {
-    curs_set(0);
-    cursor_visible_ = 0;
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (visible && cursor_visible_ != 1) {
-    curs_set(1);
-    cursor_visible_ = 1;
-  }
-  if (visible && shape_settable_ && cursor.shape != shape_sent_) {
-    WriteAll(cursor.shape == CursorShape::Underline ? kCursorUnderline : kCursorBlock);
+  picture.cursor_visible = cursor.shape != CursorShape::Hidden;
+  picture.cursor_row = cursor.row - 1;
+  picture.cursor_column = cursor.column - 1;
+  std::string bytes = writer_->Update(picture);
+  if (picture.cursor_visible && shape_settable_ && cursor.shape != shape_sent_) {
+    bytes += cursor.shape == CursorShape::Underline ? kCursorUnderline : kCursorBlock;
     shape_sent_ = cursor.shape;
   }
   if (mouse_ && !mouse_on_) {
-    WriteAll(kMouseOn);
+    bytes += kMouseOn;
     mouse_on_ = true;
   }
+  WriteAll(bytes);
 }
 
 void NcursesTerminal::ShowSizeNotice() {
-  attr_t attributes;
-  short pair;
-  Rendition(Attr(7, 0), &attributes, &pair);
-  wbkgdset(stdscr, ' ' | attributes | COLOR_PAIR(pair));
-  werase(stdscr);
-  const std::string size = "(now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
-  const char* lines[] = {"Please make this window larger:", "Telvora needs 80 x 25.", size.c_str()};
-  int row = 0;
-  for (const char* line : lines) {
-    if (row < LINES) mvwaddnstr(stdscr, row++, 0, line, COLS);
+  Picture picture = Blank();
+  const std::string size = "(now " + std::to_string(columns_) + " x " + std::to_string(rows_) + ")";
+  const std::string lines[] = {"Please make this window larger:", "Telvora needs 80 x 25.", size};
+  for (int row = 0; row < 3 && row < rows_; ++row) {
+    for (int column = 0; column < columns_ && column < static_cast<int>(lines[row].size());
+         ++column) {
+      picture.At(row, column).ch = static_cast<uint8_t>(lines[row][column]);
+    }
   }
-  if (cursor_visible_ != 0) {
-    curs_set(0);
-    cursor_visible_ = 0;
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  blank_needed_ = true;
+  WriteAll(writer_->Update(picture));
 }
 
 void NcursesTerminal::Present() {
@@ -559,10 +575,11 @@ void NcursesTerminal::Present() {
 void NcursesTerminal::HandleResize() {
   struct winsize size = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+    resize_term(rows_, columns_);  // so that ncurses leaves the screen right at the end
   }
-  clearok(curscr, TRUE);  // the terminal may have moved things: send the whole screen again
-  blank_needed_ = true;
+  writer_->Invalidate();  // the terminal may have moved things: send the whole screen again
   redraw_needed_ = true;
 }
 

@@ -1,0 +1,116 @@
+// How many bytes the terminal receives: the program runs in a pseudo-terminal of 80 x 25
+// (TERM=xterm-256color, a UTF-8 locale) in a fresh directory, and the output that each
+// step causes is counted until the program has been quiet for a while.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int kQuietMs = 400;  // the output of one step has ended after this long silence
+
+class Session {
+ public:
+  Session(const char* binary, const std::string& directory) {
+    struct winsize size = {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) {
+      std::perror("forkpty");
+      std::exit(1);
+    }
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      execl(binary, binary, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // Sends `keys` (nothing when empty) and gives the bytes received until the output rests.
+  std::string Step(std::string_view keys) {
+    if (!keys.empty() && write(master_, keys.data(), keys.size()) < 0) std::perror("write");
+    std::string received;
+    pollfd fd = {master_, POLLIN, 0};
+    while (poll(&fd, 1, kQuietMs) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<size_t>(n));
+    }
+    return received;
+  }
+
+  int Finish() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    close(master_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
+std::string Visible(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      out += "\\e";
+    } else if (c < 32 || c == 127) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", c);
+      out += code;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+void Report(const char* what, const std::string& bytes, size_t target, bool show) {
+  std::printf("%-44s %6zu bytes (target at most %zu)%s\n", what, bytes.size(), target,
+              bytes.size() <= target ? "" : "  OVER");
+  if (show) std::printf("    %s\n", Visible(bytes).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* binary = argc > 1 ? argv[1] : TELVORA_BINARY;
+  char pattern[] = "/tmp/telvora-bench-XXXXXX";
+  const char* directory = mkdtemp(pattern);
+  if (directory == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  Session session(binary, directory);
+  const std::string title = session.Step("");
+  session.Step(" ");  // past the title to the main menu
+  session.Step("E");  // Enter number: the name field
+  const std::string typed = session.Step("a");
+  session.Step("\x1b");  // leave the field, back to the menu
+  const std::string no_op = session.Step("Q");
+  session.Step("X");
+  session.Step("N");
+  const int exit_code = session.Finish();
+  std::filesystem::remove_all(directory);
+
+  Report("first full screen (the title)", title, 4096, false);
+  Report("one character typed into the name field", typed, 8, true);
+  Report("menu key that changes nothing (Q)", no_op, 16, true);
+  std::printf("program exit code %d\n", exit_code);
+  return 0;
+}
