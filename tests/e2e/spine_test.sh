@@ -68,7 +68,14 @@ screen | grep -qF "Enter number" && fail "the menu stayed on a small window"
 tmux -L "$SOCKET" resize-window -x 80 -y 25
 wait_for "Enter number"
 wait_for "F1 for Help"
+# A key typed while the window is too small waits until it is large enough again.
+tmux -L "$SOCKET" resize-window -x 79 -y 25
+wait_for "Telvora needs 80 x 25."
 keys F1
+tmux -L "$SOCKET" resize-window -x 70 -y 20
+wait_for "(now 70 x 20)"
+screen | grep -qF "Help Screen" && fail "a key was taken while the window was too small"
+tmux -L "$SOCKET" resize-window -x 100 -y 30
 wait_for "Help Screen"
 text " "
 wait_for "Enter number"
@@ -77,4 +84,16 @@ wait_for "Do you want to save the file ?"
 text "n"
 [ "$(wait_exit)" = 0 ] || fail "exit code $(cat "$WORK/exit.code") after the resize"
 expect_terminal_restored
+[ "$(tmux -L "$SOCKET" display -p '#{mouse_any_flag},#{mouse_sgr_flag}')" = 0,0 ] || fail "mouse reporting left on"
+end_program
+
+# --- Without a terminal, or with one of an unknown type: one line, no file touched.
+EMPTY="$WORK/empty"
+mkdir -p "$EMPTY"
+(cd "$EMPTY" && "$BIN" < /dev/null > "$WORK/out" 2> "$WORK/err") && fail "no terminal: exit code 0"
+[ "$(wc -l < "$WORK/err")" = 1 ] || fail "no terminal: $(cat "$WORK/err")"
+start_program "$EMPTY" TERM=no-such-terminal
+[ "$(wait_exit)" != 0 ] || fail "unknown terminal type: exit code 0"
+expect_terminal_restored
+[ -z "$(ls -A "$EMPTY")" ] || fail "files made without a usable terminal: $(ls -A "$EMPTY")"
 echo "PASS"
