@@ -4,14 +4,18 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -20,6 +24,7 @@ constexpr int kQuietMs = 400;  // the output of one step has ended after this lo
 class Session {
  public:
   Session(const char* binary, const std::string& directory) {
+    start_ = std::chrono::steady_clock::now();
     struct winsize size = {};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -48,20 +53,31 @@ class Session {
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
       received.append(buffer, static_cast<size_t>(n));
+      last_output_ = std::chrono::steady_clock::now();
     }
     return received;
   }
 
+  // Milliseconds from the start of the program to the last byte received so far.
+  double MsToLastOutput() const {
+    return std::chrono::duration<double, std::milli>(last_output_ - start_).count();
+  }
+
   int Finish() {
     int status = 0;
-    waitpid(pid_, &status, 0);
+    struct rusage usage = {};
+    wait4(pid_, &status, 0, &usage);
+    peak_kib_ = usage.ru_maxrss;
     close(master_);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  long peak_kib() const { return peak_kib_; }
 
  private:
   pid_t pid_ = -1;
   int master_ = -1;
+  long peak_kib_ = 0;
+  std::chrono::steady_clock::time_point start_, last_output_;
 };
 
 std::string Visible(std::string_view bytes) {
@@ -98,19 +114,41 @@ int main(int argc, char** argv) {
   }
   Session session(binary, directory);
   const std::string title = session.Step("");
-  session.Step(" ");  // past the title to the main menu
-  session.Step("E");  // Enter number: the name field
+  session.Step(" ");                              // past the title to the main menu
+  const std::string command = session.Step("E");  // Enter number: the name field
   const std::string typed = session.Step("a");
   session.Step("\x1b");  // leave the field, back to the menu
   const std::string no_op = session.Step("Q");
   session.Step("X");
   session.Step("N");
   const int exit_code = session.Finish();
+
+  // Start-up to the first drawn screen, and the peak memory of a whole session, over runs
+  // that find phone.dat already there (as every start but the very first does).
+  std::vector<double> startup_ms;
+  long peak_kib = session.peak_kib();
+  for (int run = 0; run < 20; ++run) {
+    Session timed(binary, directory);
+    timed.Step("");
+    startup_ms.push_back(timed.MsToLastOutput());
+    timed.Step(" ");
+    timed.Step("X");
+    timed.Step("N");
+    timed.Finish();
+    peak_kib = std::max(peak_kib, timed.peak_kib());
+  }
+  std::sort(startup_ms.begin(), startup_ms.end());
   std::filesystem::remove_all(directory);
 
   Report("first full screen (the title)", title, 4096, false);
   Report("one character typed into the name field", typed, 8, true);
   Report("menu key that changes nothing (Q)", no_op, 16, true);
+  Report("menu key that opens a command (E)", command, 4096, false);
+  std::printf("%-44s %6.2f ms median, %.2f ms fastest (target at most 5 ms)\n",
+              "start-up to the first drawn screen", startup_ms[startup_ms.size() / 2],
+              startup_ms.front());
+  std::printf("%-44s %6.2f MiB (target at most 3.5 MiB)\n", "peak memory (maximum RSS)",
+              peak_kib / 1024.0);
   std::printf("program exit code %d\n", exit_code);
   return 0;
 }

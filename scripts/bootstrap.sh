@@ -10,6 +10,7 @@ packages=(
   libcups2-dev cups-client  # libcups, the printer stream, and lpstat for the tests
   cups                      # a private print scheduler for the printing test
   libgtest-dev              # unit tests
+  libbenchmark-dev          # benchmarks
   tmux python3              # end-to-end tests in a real terminal
 )
 if [ "${TELVORA_WITH_CLANG:-0}" = 1 ]; then
