@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ std::string Esc(const std::string& rest) {
 }
 
 class DecoderTable : public ::testing::TestWithParam<Case> {};
+
+// The case's description as its test name: letters and digits only.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name + "_" + std::to_string(info.index);
+}
 
 TEST_P(DecoderTable, GivesThePcKeys) {
   const Case& c = GetParam();
@@ -124,7 +134,7 @@ const Case kKeyCases[] = {
     {"CSI broken by a new sequence", Esc("[1;5") + Esc("[A"), {S(72)}},
     {"overlong CSI", Esc("[" + std::string(100, '1')) + "~x", {C('x')}},
 };
-INSTANTIATE_TEST_SUITE_P(Keys, DecoderTable, ::testing::ValuesIn(kKeyCases));
+INSTANTIATE_TEST_SUITE_P(Keys, DecoderTable, ::testing::ValuesIn(kKeyCases), CaseName);
 
 const Case kMouseCases[] = {
     {"SGR motion", Esc("[<35;12;7M"), {InputEvent::Move(12, 7)}},
@@ -143,7 +153,7 @@ const Case kMouseCases[] = {
      {InputEvent::Button(kLeftButton), InputEvent::Move(11, 10), InputEvent::Button(kRightButton)}},
     {"broken SGR report", Esc("[<0;5") + "z" + Esc("[<1;2;3;4M") + "y", {C('y')}},
 };
-INSTANTIATE_TEST_SUITE_P(Mouse, DecoderTable, ::testing::ValuesIn(kMouseCases));
+INSTANTIATE_TEST_SUITE_P(Mouse, DecoderTable, ::testing::ValuesIn(kMouseCases), CaseName);
 
 TEST(InputDecoder, LatinOneWithoutUtf8) {
   EXPECT_EQ(DecodeAll("\xe9\xc4"
