@@ -20,14 +20,6 @@ std::string EntryKeys(const std::string& name, const std::string& home = "321555
          (work.empty() ? "n" : "y" + work) + "note\r" + " ";
 }
 
-std::vector<std::string> Names(const Program& p) {
-  std::vector<std::string> names;
-  for (int s = 1; s <= p.table.max_entries(); ++s) {
-    names.push_back(p.table.slot(s).field(Field::Name).value());
-  }
-  return names;
-}
-
 TEST(EnterCommand, CompleteEntryWithDefaultsIsStoredAndTheScreenCleared) {
   TestProgram t;
   t.SetBook({});
@@ -72,7 +64,7 @@ TEST(EnterCommand, FullBookIsReportedAndUnchanged) {
   EnterCommand(u.program);
   EXPECT_EQ(u.program.LastKey, 'Z');  // the one key went to "Press Any Key to Continue"
   EXPECT_EQ(u.host.pending(), 3u);
-  EXPECT_EQ(Names(u.program), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
+  EXPECT_EQ(SlotNames(u.program.table), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
   EXPECT_EQ(RowText(u.screen, 12), std::string(80, ' '));
 }
 
@@ -82,7 +74,7 @@ TEST(EnterCommand, LastFreeSlotIsTakenAndANameSortingFirstMovesDown) {
   t.host.Type(EntryKeys("Abe"));
   EnterCommand(t.program);
   EXPECT_EQ(t.program.CurrentSlot, 3);
-  EXPECT_EQ(Names(t.program), (std::vector<std::string>{"Abe", "Bob", "Cy"}));
+  EXPECT_EQ(SlotNames(t.program.table), (std::vector<std::string>{"Abe", "Bob", "Cy"}));
   EXPECT_EQ(TextsOf(t.program.table.slot(1)).zip, "32801");
   EXPECT_EQ(TextsOf(t.program.table.slot(3)).zip, "");
   // Now the book is full.
@@ -97,7 +89,7 @@ TEST(EnterCommand, EmptyNameEndsItAtOnce) {
     t.SetBook({{"Bob"}});
     t.host.Type(key);
     EnterCommand(t.program);  // no "Press Any Key to Continue": the script holds no more
-    EXPECT_EQ(Names(t.program), (std::vector<std::string>{"Bob", "", ""}));
+    EXPECT_EQ(SlotNames(t.program.table), (std::vector<std::string>{"Bob", "", ""}));
     for (int row = 1; row <= kRows; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
   }
 }
@@ -124,7 +116,7 @@ TEST(EnterCommand, HelpWordShowsPageOneAndStaysAsTheName) {
     u.host.Type(std::string(word) + "\r" + "q");
     EnterCommand(u.program);
     EXPECT_EQ(u.host.pending(), 0u);
-    EXPECT_EQ(Names(u.program), (std::vector<std::string>{"Zoe", word, ""}));
+    EXPECT_EQ(SlotNames(u.program.table), (std::vector<std::string>{"Zoe", word, ""}));
     EXPECT_EQ(TextsOf(u.program.table.slot(2)).city, "Old City");
     EXPECT_EQ(u.program.toolkit.OpenWindows(), 0);
   }
@@ -136,7 +128,7 @@ TEST(EnterCommand, ANameOfBlanksStartsAnEntry) {
   t.host.Type(EntryKeys("   "));
   EnterCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(Names(t.program), (std::vector<std::string>{"   ", "Bob", ""}));
+  EXPECT_EQ(SlotNames(t.program.table), (std::vector<std::string>{"   ", "Bob", ""}));
 }
 
 TEST(EnterCommand, FromTheMainMenuToTheSavedBook) {

@@ -15,16 +15,6 @@ namespace {
 
 constexpr uint8_t kAltDScan = 32;
 
-void Ready(TestProgram& t, const std::vector<EntryTexts>& book) {
-  t.SetBook(book);
-  t.program.console.ClearScreen();
-  t.program.toolkit.HideCursor();
-}
-
-std::string HelpTitle(const Program& p) {
-  return std::string(p.HelpPage.begin() + 1, p.HelpPage.begin() + 1 + p.HelpPage[0]);
-}
-
 const EntryTexts kAdams{.name = "Adams",
                         .street = "1 Elm St",
                         .city = "Orlando",
@@ -47,7 +37,7 @@ void Choose(TestProgram& t, const std::string& search, const std::string& slot) 
 
 TEST(UpdateCommand, GoldenUpdateMenu) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   Choose(t, "adams", "1");
   EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
   ExpectGoldenScreen(t.screen, "update_menu");
@@ -56,7 +46,7 @@ TEST(UpdateCommand, GoldenUpdateMenu) {
 
 TEST(UpdateCommand, GoldenAddressSubMenu) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   Choose(t, "adams", "1");
   t.host.Type("b");
   EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
@@ -69,7 +59,7 @@ TEST(UpdateCommand, XQOrAnyOtherLetterLeavesTheMenuForTheNameWindow) {
   for (const std::string keys : {"X", "x", "Q", "[", "5\rX"}) {
     SCOPED_TRACE("keys " + keys);
     TestProgram t;
-    Ready(t, {kAdams, kBaker});
+    t.Ready({kAdams, kBaker});
     Choose(t, "baker", "2");
     t.host.Type(keys).Esc();
     UpdateCommand(t.program);
@@ -82,7 +72,7 @@ TEST(UpdateCommand, XQOrAnyOtherLetterLeavesTheMenuForTheNameWindow) {
 TEST(UpdateCommand, F1ShowsTheUpdatePageAndThenTheMenuAgain) {
   TestProgram t;
   t.InstallHelp();
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   Choose(t, "adams", "1");
   // Had help left the menu, the blank would have been a search at the name window.
   t.host.Scan(scan::kF1).Type(" ");
@@ -95,7 +85,7 @@ TEST(UpdateCommand, F1ShowsTheUpdatePageAndThenTheMenuAgain) {
 TEST(UpdateCommand, HelpAtTheNameWindowShowsTheUpdatePageAndEndsTheCommand) {
   TestProgram t;
   t.InstallHelp();
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   t.host.Type("help").Enter().Type(" ");
   UpdateCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
@@ -105,7 +95,7 @@ TEST(UpdateCommand, HelpAtTheNameWindowShowsTheUpdatePageAndEndsTheCommand) {
 TEST(UpdateCommand, ANegativeSlotOrZeroEndsTheCommand) {
   for (const std::string slot : {"-1", "0", ""}) {
     TestProgram t;
-    Ready(t, {kAdams});
+    t.Ready({kAdams});
     Choose(t, "adams", slot);
     UpdateCommand(t.program);
     EXPECT_EQ(t.host.pending(), 0u);
@@ -118,7 +108,7 @@ TEST(ChangeAddressMenu, F1QAndXLeaveTheSubMenuForTheUpdateMenu) {
   for (const InputEvent key :
        {InputEvent::Scan(scan::kF1), InputEvent::Char('q'), InputEvent::Char('X')}) {
     TestProgram t;
-    Ready(t, {kAdams});
+    t.Ready({kAdams});
     Choose(t, "adams", "1");
     t.host.Type("B").Queue(key);
     EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
@@ -128,7 +118,7 @@ TEST(ChangeAddressMenu, F1QAndXLeaveTheSubMenuForTheUpdateMenu) {
 
 TEST(ChangeAddressMenu, DoAllRunsTheFourAddressPromptsOverAFreshCard) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   Choose(t, "baker", "2");
   t.host.Type("B").Type("E");
   t.host.Scan(kAltDScan).Type("2 Oak Ln").Enter();  // street
@@ -140,7 +130,7 @@ TEST(ChangeAddressMenu, DoAllRunsTheFourAddressPromptsOverAFreshCard) {
   EXPECT_EQ(TextAt(t.screen, 20, 12, 20), "What is the State ? ");
 
   TestProgram u;
-  Ready(u, {kAdams, kBaker});
+  u.Ready({kAdams, kBaker});
   Choose(u, "baker", "2");
   u.host.Type("B").Type("E");
   u.host.Scan(kAltDScan).Type("2 Oak Ln").Enter();
@@ -160,7 +150,7 @@ TEST(ChangeAddressMenu, DoAllRunsTheFourAddressPromptsOverAFreshCard) {
 
 TEST(ChangeAddressMenu, EachLetterRunsItsOwnPromptAndTheSubMenuComesBack) {
   TestProgram t;
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   Choose(t, "adams", "1");
   t.host.Type("b");
   t.host.Type("c").Scan(kAltDScan).Type("Georgia").Enter();
@@ -179,7 +169,7 @@ TEST(ChangeAddressMenu, EachLetterRunsItsOwnPromptAndTheSubMenuComesBack) {
 
 TEST(UpdateCommand, NameAndNotesChangeInPlaceWithoutSorting) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker, kClark});
+  t.Ready({kAdams, kBaker, kClark});
   Choose(t, "clark", "3");
   t.host.Type("A").Scan(kAltDScan).Type("Aaron").Enter();
   t.host.Type("D").Type("new note").Enter();
@@ -193,7 +183,7 @@ TEST(UpdateCommand, NameAndNotesChangeInPlaceWithoutSorting) {
 
 TEST(UpdateCommand, PhoneTakesANewHomeNumberAndKeepsTheWorkNumberOnNo) {
   TestProgram t;
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   Choose(t, "adams", "1");
   t.host.Type("C").Enter().Type("5551234").Type("n");
   t.host.Type("X").Esc();
@@ -206,7 +196,7 @@ TEST(UpdateCommand, PhoneTakesANewHomeNumberAndKeepsTheWorkNumberOnNo) {
 
 TEST(UpdateCommand, AnEmptiedNameFreesTheSlotAndTheNextEnterFillsItFirst) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker, kClark});
+  t.Ready({kAdams, kBaker, kClark});
   Choose(t, "baker", "2");
   t.host.Type("A");
   for (int i = 0; i < 5; ++i) t.host.Queue(InputEvent::Char(8));  // Backspace
@@ -231,7 +221,7 @@ TEST(UpdateCommand, AnEmptiedNameFreesTheSlotAndTheNextEnterFillsItFirst) {
 
 TEST(UpdateCommand, AnEmptySlotChosenByNumberOpensTheMenuAndTakesTheChanges) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   Choose(t, "a", "7");
   t.host.Type("d").Type("hello").Enter();
   EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);

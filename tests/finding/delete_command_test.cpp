@@ -10,20 +10,6 @@
 namespace telvora::testing {
 namespace {
 
-void Ready(TestProgram& t, const std::vector<EntryTexts>& book) {
-  t.SetBook(book);
-  t.program.console.ClearScreen();
-  t.program.toolkit.HideCursor();
-}
-
-std::vector<std::string> Names(Program& p) {
-  std::vector<std::string> names;
-  for (int s = 1; s <= p.table.max_entries(); ++s) {
-    names.push_back(p.table.slot(s).field(Field::Name).value());
-  }
-  return names;
-}
-
 // Types a search and a slot number, then the two answers.
 void ChooseAndAnswer(TestProgram& t, const std::string& search, const std::string& slot,
                      const std::string& answers) {
@@ -44,7 +30,7 @@ const EntryTexts kClark{.name = "Clark", .street = "9 Oak Ave"};
 TEST(DeleteCommand, TwoYesAnswersAtSlotOneOfThreeCloseTheTableUp) {
   for (const std::string answers : {"yy", "YY", "yY"}) {
     TestProgram t;
-    Ready(t, {kAdams, kBaker, kClark});
+    t.Ready({kAdams, kBaker, kClark});
     ChooseAndAnswer(t, "adams", "1", answers);
     t.host.Enter();  // an empty name ends the command
     DeleteCommand(t.program);
@@ -62,39 +48,39 @@ TEST(DeleteCommand, AnythingButYesToEitherQuestionDeletesNothing) {
   // next name window's.
   for (const std::string answers : {"n", "\r", "yn", "y\x1b"}) {
     TestProgram t;
-    Ready(t, {kAdams, kBaker, kClark});
+    t.Ready({kAdams, kBaker, kClark});
     ChooseAndAnswer(t, "adams", "1", answers);
     t.host.Esc();
     DeleteCommand(t.program);
     EXPECT_EQ(t.host.pending(), 0u);
-    EXPECT_EQ(Names(t.program)[0], "Adams");
-    EXPECT_EQ(Names(t.program)[2], "Clark");
+    EXPECT_EQ(SlotNames(t.program.table)[0], "Adams");
+    EXPECT_EQ(SlotNames(t.program.table)[2], "Clark");
   }
 }
 
 TEST(DeleteCommand, AFunctionKeyAtTheQuestionMeansNo) {
   TestProgram t;
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   ChooseAndAnswer(t, "adams", "1", "");
   t.host.Scan(scan::kF1).Esc();
   DeleteCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(Names(t.program)[0], "Adams");
+  EXPECT_EQ(SlotNames(t.program.table)[0], "Adams");
 }
 
 TEST(DeleteCommand, TheLastSlotOfAFullBookIsEmptiedAndNothingElseMoves) {
   TestProgram t(4);
-  Ready(t, {kAdams, kBaker, kClark, {.name = "Dover", .notes = "last"}});
+  t.Ready({kAdams, kBaker, kClark, {.name = "Dover", .notes = "last"}});
   ChooseAndAnswer(t, "dover", "4", "yy");
   t.host.Enter();
   DeleteCommand(t.program);
-  EXPECT_EQ(Names(t.program), (std::vector<std::string>{"Adams", "Baker", "Clark", ""}));
+  EXPECT_EQ(SlotNames(t.program.table), (std::vector<std::string>{"Adams", "Baker", "Clark", ""}));
   EXPECT_EQ(t.program.table.slot(3).bytes, MakeEntry(kClark).bytes);
 }
 
 TEST(DeleteCommand, TheOnlyEntryLeavesEverySlotEmpty) {
   TestProgram t;
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   ChooseAndAnswer(t, "ada", "1", "yy");
   t.host.Enter();
   DeleteCommand(t.program);
@@ -103,7 +89,7 @@ TEST(DeleteCommand, TheOnlyEntryLeavesEverySlotEmpty) {
 
 TEST(DeleteCommand, AnEmptySlotChosenByNumberIsRemovedLikeAnyOther) {
   TestProgram t;
-  Ready(t, {kAdams, {}, kClark});
+  t.Ready({kAdams, {}, kClark});
   ChooseAndAnswer(t, "clark", "2", "y");
   EXPECT_THROW(DeleteCommand(t.program), ScriptExhausted);
   // An empty card, and both questions.
@@ -112,7 +98,7 @@ TEST(DeleteCommand, AnEmptySlotChosenByNumberIsRemovedLikeAnyOther) {
   EXPECT_EQ(TextAt(t.screen, 30, 14, 14), "Are you SURE ?");
 
   TestProgram u;
-  Ready(u, {kAdams, {}, kClark});
+  u.Ready({kAdams, {}, kClark});
   ChooseAndAnswer(u, "clark", "2", "yy");
   u.host.Enter();
   DeleteCommand(u.program);
@@ -122,7 +108,7 @@ TEST(DeleteCommand, AnEmptySlotChosenByNumberIsRemovedLikeAnyOther) {
 
 TEST(DeleteCommand, GoldenCardWithBothQuestions) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   ChooseAndAnswer(t, "adams", "1", "y");
   EXPECT_THROW(DeleteCommand(t.program), ScriptExhausted);
   ExpectGoldenScreen(t.screen, "delete_questions");
@@ -130,20 +116,20 @@ TEST(DeleteCommand, GoldenCardWithBothQuestions) {
 
 TEST(DeleteCommand, ANegativeSlotAsksNothingAndOpensTheNameWindowAgain) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   // Had a card been shown, the two y's would have been its answers.
   t.host.Type("adams").Enter().Type("-1").Enter();
   t.host.Type("baker").Enter().Type("2").Enter().Type("yy");
   t.host.Enter();
   DeleteCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(Names(t.program)[0], "Adams");
+  EXPECT_EQ(SlotNames(t.program.table)[0], "Adams");
   EXPECT_TRUE(t.program.table.slot(2).free());
 }
 
 TEST(DeleteCommand, AfterADeletionTheSearchListsTheNewSlotNumbers) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker, kClark});
+  t.Ready({kAdams, kBaker, kClark});
   ChooseAndAnswer(t, "adams", "1", "yy");
   t.host.Type("a").Enter();                                 // Baker and Clark, now in slots 1 and 2
   EXPECT_THROW(DeleteCommand(t.program), ScriptExhausted);  // waits at "Which one ? "
@@ -154,7 +140,7 @@ TEST(DeleteCommand, AfterADeletionTheSearchListsTheNewSlotNumbers) {
 TEST(DeleteCommand, HelpShowsTheDeletePageAndEndsTheCommand) {
   TestProgram t;
   t.InstallHelp();
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   t.host.Type("Help").Enter().Type(" ");
   DeleteCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
@@ -162,7 +148,7 @@ TEST(DeleteCommand, HelpShowsTheDeletePageAndEndsTheCommand) {
   const std::string first_line(t.program.HelpPage.begin() + 1,
                                t.program.HelpPage.begin() + 1 + t.program.HelpPage[0]);
   EXPECT_EQ(first_line, " DELETING AN ENTRY");
-  EXPECT_EQ(Names(t.program)[0], "Adams");
+  EXPECT_EQ(SlotNames(t.program.table)[0], "Adams");
 }
 
 }  // namespace

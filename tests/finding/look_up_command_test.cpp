@@ -12,12 +12,6 @@
 namespace telvora::testing {
 namespace {
 
-void Ready(TestProgram& t, const std::vector<EntryTexts>& book) {
-  t.SetBook(book);
-  t.program.console.ClearScreen();
-  t.program.toolkit.HideCursor();
-}
-
 const EntryTexts kAdams{.name = "Adams",
                         .street = "1 Elm St",
                         .city = "Orlando",
@@ -39,7 +33,7 @@ const std::string kEmptyCard = "\r\n" + kIndent + "Name       \r\n" + kIndent + 
 
 TEST(LookUpCommand, GoldenCardWithThePrintPromptOnRow25) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   t.host.Type("dam").Enter().Type("1").Enter();
   EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);
   ExpectGoldenScreen(t.screen, "lookup_card");
@@ -50,7 +44,7 @@ TEST(LookUpCommand, GoldenCardWithThePrintPromptOnRow25) {
 TEST(LookUpCommand, PAndSmallPPrintTheCardThenAskForAFormFeed) {
   for (const std::string key : {"P", "p"}) {
     TestProgram t;
-    Ready(t, {kAdams, kBaker});
+    t.Ready({kAdams, kBaker});
     t.host.Type("adams").Enter().Type("1").Enter().Type(key);
     t.host.Type("y");  // form feed
     t.host.Esc();      // the name window opens again; Esc ends the command
@@ -71,7 +65,7 @@ TEST(LookUpCommand, AnyOtherKeyGoesOnWithoutPrinting) {
   // A letter, Enter, Esc, a function key and a cursor key; each pass ends at the next
   // name window, so every key is taken by its own prompt.
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   for (const InputEvent key : {InputEvent::Char('x'), InputEvent::Char(13), InputEvent::Char(27),
                                InputEvent::Scan(scan::kF1), InputEvent::Scan(scan::kLeft)}) {
     t.host.Type("baker").Enter().Type("2").Enter().Queue(key);
@@ -87,7 +81,7 @@ TEST(LookUpCommand, AnyOtherKeyGoesOnWithoutPrinting) {
 
 TEST(LookUpCommand, AnEmptySlotChosenByNumberShowsAnEmptyCardThatPrints) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   t.host.Type("a").Enter().Type("7").Enter();
   EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);
   EXPECT_EQ(TextAt(t.screen, 35, 2, 10), std::string(10, ' '));
@@ -95,7 +89,7 @@ TEST(LookUpCommand, AnEmptySlotChosenByNumberShowsAnEmptyCardThatPrints) {
   EXPECT_EQ(TextAt(t.screen, 17, 25, 6), "Press ");
 
   TestProgram u;
-  Ready(u, {kAdams, kBaker});
+  u.Ready({kAdams, kBaker});
   u.host.Type("a").Enter().Type("7").Enter().Type("p").Type("n").Enter();
   LookUpCommand(u.program);
   EXPECT_EQ(u.host.printer.bytes, kEmptyCard);
@@ -103,7 +97,7 @@ TEST(LookUpCommand, AnEmptySlotChosenByNumberShowsAnEmptyCardThatPrints) {
 
 TEST(LookUpCommand, ANegativeSlotShowsNoCardAndOpensTheNameWindowAgain) {
   TestProgram t;
-  Ready(t, {kAdams, kBaker});
+  t.Ready({kAdams, kBaker});
   // Had a card been shown, the p would have printed it.
   t.host.Type("adams").Enter().Type("-1").Enter().Type("p").Enter();
   EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);  // at "Which one ? " of "p"
@@ -114,7 +108,7 @@ TEST(LookUpCommand, ANegativeSlotShowsNoCardAndOpensTheNameWindowAgain) {
 TEST(LookUpCommand, ZeroOrAnEmptyAnswerOrAnEmptyNameEndsTheCommand) {
   for (const std::string keys : {"adams\r0\r", "adams\r\r", "\r"}) {
     TestProgram t;
-    Ready(t, {kAdams});
+    t.Ready({kAdams});
     t.host.Type(keys);
     LookUpCommand(t.program);
     EXPECT_EQ(t.host.pending(), 0u);
@@ -125,7 +119,7 @@ TEST(LookUpCommand, ZeroOrAnEmptyAnswerOrAnEmptyNameEndsTheCommand) {
 TEST(LookUpCommand, HelpShowsTheLookUpPageAndEndsTheCommand) {
   TestProgram t;
   t.InstallHelp();
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   t.host.Type("HELP").Enter().Type(" ");
   LookUpCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
@@ -137,7 +131,7 @@ TEST(LookUpCommand, HelpShowsTheLookUpPageAndEndsTheCommand) {
 
 TEST(AskPrintOrContinue, StoresTheKeyUpperCased) {
   TestProgram t;
-  Ready(t, {kAdams});
+  t.Ready({kAdams});
   t.program.CurrentSlot = 1;
   t.host.Type("q");
   AskPrintOrContinue(t.program);

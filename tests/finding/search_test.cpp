@@ -12,13 +12,6 @@
 namespace telvora::testing {
 namespace {
 
-// A program with the given book on a cleared green screen with the cursor hidden.
-void Ready(TestProgram& t, const std::vector<EntryTexts>& book) {
-  t.SetBook(book);
-  t.program.console.ClearScreen();
-  t.program.toolkit.HideCursor();
-}
-
 void SetSearchText(Program& p, const std::string& text) {
   p.SearchTextField().set(text);
 }
@@ -53,7 +46,7 @@ TEST(ReadNumberAt, ConvertsOrRefusesEachLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\"");
     TestProgram t;
-    Ready(t, {});
+    t.Ready({});
     t.host.Type(c.line).Enter();
     // A refused line is read again at the same place: the next digit lands on column 42.
     if (!c.accepted) t.host.Type("7").Enter();
@@ -70,7 +63,7 @@ TEST(ReadNumberAt, ConvertsOrRefusesEachLine) {
 
 TEST(ReadNumberAt, RefusesSlotsBeyondASmallTable) {
   TestProgram t(10);
-  Ready(t, {});
+  t.Ready({});
   t.host.Type("11").Enter().Type("10").Enter();
   int16_t value = 0;
   ReadNumberAt(t.program, 42, 23, value);
@@ -80,7 +73,7 @@ TEST(ReadNumberAt, RefusesSlotsBeyondASmallTable) {
 
 TEST(ReadNumberAt, ReadsWithTheCursorShownAtTheGivenPlace) {
   TestProgram t;
-  Ready(t, {});
+  t.Ready({});
   t.host.Type("12");
   int16_t value = 0;
   EXPECT_THROW(ReadNumberAt(t.program, 42, 23, value), ScriptExhausted);
@@ -92,7 +85,7 @@ TEST(ReadNumberAt, ReadsWithTheCursorShownAtTheGivenPlace) {
 
 TEST(AskSearchName, GoldenWindowWhileTyping) {
   TestProgram t;
-  Ready(t, kSmithBook);
+  t.Ready(kSmithBook);
   t.host.Type("Smi");
   EXPECT_THROW(AskSearchName(t.program), ScriptExhausted);
   ExpectGoldenScreen(t.screen, "search_name_window");
@@ -100,7 +93,7 @@ TEST(AskSearchName, GoldenWindowWhileTyping) {
 
 TEST(AskSearchName, LeavesTheScreenAsItWasAndEscEmptiesTheName) {
   TestProgram t;
-  Ready(t, kSmithBook);
+  t.Ready(kSmithBook);
   t.program.toolkit.PutText(1, 11, 14, 4, "under the window");
   const std::string before = DumpScreen(t.screen);
   t.host.Type("Smi").Enter();
@@ -117,7 +110,7 @@ TEST(AskSearchName, LeavesTheScreenAsItWasAndEscEmptiesTheName) {
 TEST(SearchForSlot, EmptyNameOrEscChoosesNothingWithoutAList) {
   for (const bool esc : {false, true}) {
     TestProgram t;
-    Ready(t, kSmithBook);
+    t.Ready(kSmithBook);
     t.program.CurrentSlot = 4;
     if (esc)
       t.host.Type("smi").Esc();
@@ -133,7 +126,7 @@ TEST(SearchForSlot, TheWordHelpInAnyCaseShowsTheHelpPage) {
   for (const std::string word : {"help", "Help", "HELP", "hElP"}) {
     TestProgram t;
     t.InstallHelp();
-    Ready(t, kSmithBook);
+    t.Ready(kSmithBook);
     t.program.HelpContext = 2;
     t.host.Type(word).Enter().Type("k");  // the key ends the help screen
     SearchForSlot(t.program);
@@ -147,7 +140,7 @@ TEST(SearchForSlot, TheWordHelpInAnyCaseShowsTheHelpPage) {
 
 TEST(SearchForSlot, HelpWithMoreLettersIsSearchedForAsAName) {
   TestProgram t;  // no help file: showing help would stop the program
-  Ready(t, {{.name = "Helps"}, {.name = "Helper"}});
+  t.Ready({{.name = "Helps"}, {.name = "Helper"}});
   t.host.Type("helps").Enter().Type("1").Enter();
   SearchForSlot(t.program);
   EXPECT_EQ(t.program.CurrentSlot, 1);
@@ -155,7 +148,7 @@ TEST(SearchForSlot, HelpWithMoreLettersIsSearchedForAsAName) {
 
 TEST(ChooseMatch, GoldenListOfSmiMatchesWithTheirSlotNumbers) {
   TestProgram t;
-  Ready(t, kSmithBook);
+  t.Ready(kSmithBook);
   SetSearchText(t.program, "smi");
   EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
   // Goldsmith, SMITHERS, Smith and Ann Smith from slots 2, 4, 5 and 6.
@@ -164,7 +157,7 @@ TEST(ChooseMatch, GoldenListOfSmiMatchesWithTheirSlotNumbers) {
 
 TEST(ChooseMatch, TheTypedNumberBecomesCurrentSlotAndTheScreenIsCleared) {
   TestProgram t;
-  Ready(t, kSmithBook);
+  t.Ready(kSmithBook);
   SetSearchText(t.program, "smi");
   t.host.Type("5").Enter();
   ChooseMatch(t.program);
@@ -211,7 +204,7 @@ TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
   for (const Case& c : cases) {
     SCOPED_TRACE("search \"" + c.search + "\"");
     TestProgram t;
-    Ready(t, book);
+    t.Ready(book);
     SetSearchText(t.program, c.search);
     EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
     EXPECT_EQ(ListedNames(t.screen), c.listed);
@@ -220,7 +213,7 @@ TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
 
 TEST(ChooseMatch, NoMatchStillAsksWhichOne) {
   TestProgram t;
-  Ready(t, kSmithBook);
+  t.Ready(kSmithBook);
   SetSearchText(t.program, "zz");
   t.host.Enter();
   ChooseMatch(t.program);
@@ -244,7 +237,7 @@ std::vector<EntryTexts> PagedBook(int matches) {
 
 TEST(ChooseMatch, GoldenFortyMatchesFillBothColumnsThenAskForAKey) {
   TestProgram t;
-  Ready(t, PagedBook(41));
+  t.Ready(PagedBook(41));
   SetSearchText(t.program, "entry");
   EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
   // Match 20 (slot 24) at column 5 row 21, match 21 (slot 26) at column 40 row 2, match 40
@@ -257,7 +250,7 @@ TEST(ChooseMatch, GoldenFortyMatchesFillBothColumnsThenAskForAKey) {
 
 TEST(ChooseMatch, TheFortyFirstMatchOpensTheNextPage) {
   TestProgram t;
-  Ready(t, PagedBook(41));
+  t.Ready(PagedBook(41));
   SetSearchText(t.program, "entry");
   t.host.Type(" ");  // the pause after forty matches
   EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
@@ -267,7 +260,7 @@ TEST(ChooseMatch, TheFortyFirstMatchOpensTheNextPage) {
 
 TEST(ChooseMatch, GoldenExactlyFortyMatchesPageToAnEmptyPage) {
   TestProgram t;
-  Ready(t, PagedBook(40));
+  t.Ready(PagedBook(40));
   SetSearchText(t.program, "entry");
   t.host.Type(" ");
   EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
@@ -278,7 +271,7 @@ TEST(ChooseMatch, ThreeDigitSlotNumbersFillTheirThreePlaces) {
   TestProgram t;
   std::vector<EntryTexts> book(998, EntryTexts{.name = "Other"});
   book.push_back({.name = "Last"});
-  Ready(t, book);
+  t.Ready(book);
   SetSearchText(t.program, "last");
   EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
   EXPECT_EQ(ListedNames(t.screen), std::vector<std::string>{"999 Last"});

@@ -8,13 +8,6 @@
 namespace telvora::testing {
 namespace {
 
-std::vector<std::string> Names(const EntryTable& table) {
-  std::vector<std::string> names;
-  for (int n = 1; n <= table.max_entries(); ++n)
-    names.push_back(table.slot(n).field(Field::Name).value());
-  return names;
-}
-
 EntryTable TableOf(int size, const std::vector<EntryTexts>& entries) {
   EntryTable table(size);
   table.AllocateEntries();
@@ -54,7 +47,7 @@ TEST(SortEntries, OrdersByUnsignedBytesShorterFirst) {
     table.SortEntries();
     std::vector<std::string> expected = c.after;
     expected.resize(6);
-    EXPECT_EQ(Names(table), expected);
+    EXPECT_EQ(SlotNames(table), expected);
   }
 }
 
@@ -71,28 +64,28 @@ TEST(SortEntries, IsStableAndMovesWholeRecords) {
 TEST(SortEntries, StopsAtTheFirstFreeSlotAndSortsAFullTable) {
   EntryTable gap = TableOf(4, {{"zed"}, {""}, {"abe"}});
   gap.SortEntries();
-  EXPECT_EQ(Names(gap), (std::vector<std::string>{"zed", "", "abe", ""}));
+  EXPECT_EQ(SlotNames(gap), (std::vector<std::string>{"zed", "", "abe", ""}));
 
   EntryTable full = TableOf(4, {{"d"}, {"c"}, {"b"}, {"a"}});
   full.SortEntries();
-  EXPECT_EQ(Names(full), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(SlotNames(full), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(RemoveSlot, ClosesUpAndEmptiesTheLastSlot) {
   EntryTable full = TableOf(4, {{"a"}, {"b"}, {"c"}, {"d"}});
   full.RemoveSlot(1);
-  EXPECT_EQ(Names(full), (std::vector<std::string>{"b", "c", "d", ""}));
+  EXPECT_EQ(SlotNames(full), (std::vector<std::string>{"b", "c", "d", ""}));
   EXPECT_EQ(full.slot(4).bytes, Entry{}.bytes);
 
   EntryTable last = TableOf(4, {{"a"}, {"b"}, {"c"}, {"d", "street"}});
   last.RemoveSlot(4);
-  EXPECT_EQ(Names(last), (std::vector<std::string>{"a", "b", "c", ""}));
+  EXPECT_EQ(SlotNames(last), (std::vector<std::string>{"a", "b", "c", ""}));
   EXPECT_EQ(last.slot(4).bytes, Entry{}.bytes);
 
   EntryTable gap = TableOf(4, {{"a"}, {"", "kept"}, {"c"}});
   gap.RemoveSlot(1);  // free slots move down too, with their contents
   EXPECT_EQ(TextsOf(gap.slot(1)).street, "kept");
-  EXPECT_EQ(Names(gap), (std::vector<std::string>{"", "c", "", ""}));
+  EXPECT_EQ(SlotNames(gap), (std::vector<std::string>{"", "c", "", ""}));
 }
 
 TEST(Entry, DamagedLengthsAreLimitedToTheFieldCapacity) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -78,6 +79,25 @@ void TestProgram::SetBook(const std::vector<EntryTexts>& entries) {
   for (size_t i = 0; i < entries.size(); ++i) {
     program.table.slot(static_cast<int>(i) + 1) = MakeEntry(entries[i]);
   }
+}
+
+void TestProgram::Ready(const std::vector<EntryTexts>& entries) {
+  SetBook(entries);
+  program.console.ClearScreen();
+  program.toolkit.HideCursor();
+}
+
+std::vector<std::string> SlotNames(const EntryTable& table) {
+  std::vector<std::string> names;
+  for (int n = 1; n <= table.max_entries(); ++n) {
+    names.push_back(table.slot(n).field(Field::Name).value());
+  }
+  return names;
+}
+
+std::string HelpTitle(const Program& p) {
+  const auto* line = p.HelpPage.data();
+  return std::string(line + 1, line + 1 + std::min<int>(line[0], kHelpLineSize - 1));
 }
 
 void ExpectGoldenScreen(const ScreenModel& screen, const std::string& name) {

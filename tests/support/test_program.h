@@ -43,6 +43,8 @@ std::string BookImage(const std::vector<EntryTexts>& entries, int max_entries = 
 struct TestProgram {
   explicit TestProgram(int max_entries = kMaxEntries, FileSystem* files = nullptr);
 
+  // The book set, the screen cleared green and the cursor hidden, as a command finds them.
+  void Ready(const std::vector<EntryTexts>& entries);
   // Puts the built phone.hlp into the program's directory.
   void InstallHelp();
   // Fills the table directly, as after AllocateEntries and a load.
@@ -54,6 +56,11 @@ struct TestProgram {
   ScriptedHost host;
   Program program;
 };
+
+// The Name of every slot, in slot order.
+std::vector<std::string> SlotNames(const EntryTable& table);
+// The first line of the help page last loaded.
+std::string HelpTitle(const Program& p);
 
 // Compares the whole screen with tests/golden/NAME.txt; TELVORA_UPDATE_GOLDEN=1 rewrites it.
 void ExpectGoldenScreen(const ScreenModel& screen, const std::string& name);
