@@ -9,44 +9,6 @@ wait_for "Telvora"
 text " "
 wait_for "Enter number"
 
-# field PROMPT [TEXT]: waits for the question, types TEXT and ends the field with Enter.
-field() {
-  wait_for "$1"
-  [ -n "${2-}" ] && text "$2"
-  keys Enter
-}
-
-# enter_entry NAME STREET CITY STATE ZIP HOME WORK NOTES
-# HOME is typed digit by digit; a leading "+" stands for Enter at the area code.
-# An empty WORK answers n to the work phone question.
-enter_entry() {
-  wait_for "Enter number"
-  text "e"
-  field "What is the Name ?" "$1"
-  field "What is the Address ?" "$2"
-  field "What is the City ?" "$3"
-  field "What is the State ?" "$4"
-  field "What is the Zip Code ?" "$5"
-  wait_for "What is the Phone # ?"
-  local home=$6
-  if [ "${home:0:1}" = "+" ]; then
-    keys Enter
-    home=${home:1}
-  fi
-  text "$home"
-  wait_for "Is there a Work Phone ?"
-  if [ -n "$7" ]; then
-    text "Y"
-    wait_for "What is the Work # ?"
-    text "$7"
-  else
-    text "n"
-  fi
-  field "What is the Note ?" "$8"
-  wait_for "Press Any Key to Continue"
-  text " "
-}
-
 enter_entry "Zoe Baker" "12 Oak Lane" "" "" "32801" "3215551234" "" "next door"
 enter_entry "Adam Smith" "9 Elm St" "Tampa" "FL" "33601" "+5550000" "" ""
 enter_entry "Mary Jones" "4 Bay Rd" "Miami" "FL" "33101" "8135551111" "8005552222" "work late"

@@ -94,3 +94,42 @@ end_program() {
   tmux -L "$SOCKET" kill-server 2>/dev/null
   rm -f "$WORK/exit.code" "$WORK/stty.before" "$WORK/stty.after"
 }
+
+# Typing entries with E at the main menu.
+# field PROMPT [TEXT]: waits for the question, types TEXT and ends the field with Enter.
+field() {
+  wait_for "$1"
+  [ -n "${2-}" ] && text "$2"
+  keys Enter
+}
+
+# enter_entry NAME STREET CITY STATE ZIP HOME WORK NOTES
+# HOME is typed digit by digit; a leading "+" stands for Enter at the area code.
+# An empty WORK answers n to the work phone question.
+enter_entry() {
+  wait_for "Enter number"
+  text "e"
+  field "What is the Name ?" "$1"
+  field "What is the Address ?" "$2"
+  field "What is the City ?" "$3"
+  field "What is the State ?" "$4"
+  field "What is the Zip Code ?" "$5"
+  wait_for "What is the Phone # ?"
+  local home=$6
+  if [ "${home:0:1}" = "+" ]; then
+    keys Enter
+    home=${home:1}
+  fi
+  text "$home"
+  wait_for "Is there a Work Phone ?"
+  if [ -n "$7" ]; then
+    text "Y"
+    wait_for "What is the Work # ?"
+    text "$7"
+  else
+    text "n"
+  fi
+  field "What is the Note ?" "$8"
+  wait_for "Press Any Key to Continue"
+  text " "
+}

@@ -11,31 +11,6 @@ wait_for "Telvora"
 text " "
 wait_for "Enter number"
 
-# field PROMPT [TEXT]: waits for the question, types TEXT and ends the field with Enter.
-field() {
-  wait_for "$1"
-  [ -n "${2-}" ] && text "$2"
-  keys Enter
-}
-
-# enter_entry NAME STREET CITY STATE ZIP HOME NOTES (no work number)
-enter_entry() {
-  wait_for "Enter number"
-  text "e"
-  field "What is the Name ?" "$1"
-  field "What is the Address ?" "$2"
-  field "What is the City ?" "$3"
-  field "What is the State ?" "$4"
-  field "What is the Zip Code ?" "$5"
-  wait_for "What is the Phone # ?"
-  text "$6"
-  wait_for "Is there a Work Phone ?"
-  text "n"
-  field "What is the Note ?" "$7"
-  wait_for "Press Any Key to Continue"
-  text " "
-}
-
 # name_search TEXT SLOT: at the name window, types TEXT, then SLOT at "Which one ? ".
 name_search() {
   wait_for "What is the Name ?"
@@ -46,9 +21,9 @@ name_search() {
   keys Enter
 }
 
-enter_entry "Zoe Baker" "12 Oak Lane" "Orlando" "Fla" "32801" "3215551234" "next door"
-enter_entry "Adam Smith" "9 Elm St" "Tampa" "FL" "33601" "8135550000" ""
-enter_entry "Mary Jones" "4 Bay Rd" "Miami" "FL" "33101" "3055551111" "work late"
+enter_entry "Zoe Baker" "12 Oak Lane" "Orlando" "Fla" "32801" "3215551234" "" "next door"
+enter_entry "Adam Smith" "9 Elm St" "Tampa" "FL" "33601" "8135550000" "" ""
+enter_entry "Mary Jones" "4 Bay Rd" "Miami" "FL" "33101" "3055551111" "" "work late"
 # Sorted by name: 1 Adam Smith, 2 Mary Jones, 3 Zoe Baker.
 
 # L: part of a name, in small letters, lists the entry with its slot number.
