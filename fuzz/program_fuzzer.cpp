@@ -228,7 +228,8 @@ void AppendKeys(Reader& in, ScriptedHost& host) {
   }
 }
 
-// Counts the saves the program begins and completes.
+// Counts the saves the program begins and completes, and whether a missing book was
+// created (a creation is written like a save, but only where no phone.dat is yet).
 class SaveWatch : public FileSystem {
  public:
   explicit SaveWatch(FileSystem& real) : real_(real) {}
@@ -238,21 +239,24 @@ class SaveWatch : public FileSystem {
   }
   int CreateReplacement(const std::string& target, std::string* temp_name,
                         std::unique_ptr<RecordFile>* file) override {
-    ++saves_begun;
+    creating_ = !real_.Exists(target);
+    if (!creating_) ++saves_begun;
     return real_.CreateReplacement(target, temp_name, file);
   }
   int CommitReplacement(const std::string& temp_name, const std::string& target) override {
     const int result = real_.CommitReplacement(temp_name, target);
-    if (result == 0) ++saves_done;
+    if (result == 0) ++(creating_ ? creates_done : saves_done);
     return result;
   }
   int Remove(const std::string& name) override { return real_.Remove(name); }
 
   int saves_begun = 0;
   int saves_done = 0;
+  int creates_done = 0;
 
  private:
   FileSystem& real_;
+  bool creating_ = false;
 };
 
 bool AllowedExitCode(int code) {
@@ -378,11 +382,12 @@ void RunOne(const uint8_t* data, size_t size) {
       if (now.size() != book_size)
         Fail("a saved book has " + std::to_string(now.size()) + " bytes");
     } else if (watch.saves_begun == 0 || exhausted || result.exit_code != 0) {
-      // No save, or a save that failed: the book is as start-up left it. (A book that could
-      // not be created is exempt: only an injected fault does that.)
-      const bool create_failed =
-          !book_existed && (faults & 0x80) && result.exit_code != 0 && watch.saves_begun == 0;
-      if (now != after_startup && !create_failed) Fail("phone.dat changed without a save");
+      // No save, or a save that failed: the book is as start-up left it. A book that could
+      // not be created is not there at all.
+      const bool create_failed = !book_existed && watch.creates_done == 0;
+      if (create_failed ? std::filesystem::exists(book_path) : now != after_startup) {
+        Fail("phone.dat changed without a save");
+      }
     }
   }
   for (const std::string& name : DirectoryNames()) {

@@ -13,8 +13,8 @@ packages=(
   libbenchmark-dev          # benchmarks
   tmux python3              # end-to-end tests in a real terminal
 )
-if [ "${TELVORA_WITH_CLANG:-0}" = 1 ]; then
-  packages+=(clang)  # the fuzz targets
+if [ "${TELVORA_WITH_CLANG:-0}" = 1 ] || [ "${CI:-}" = true ]; then
+  packages+=(clang libclang-rt-14-dev)  # the fuzz targets (libFuzzer)
 fi
 
 missing=()

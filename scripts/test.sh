@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Telvora and runs every test: the unit tests, the end-to-end tests in tmux and the
 # printing test against a private print scheduler. With CI=true it also runs the unit tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a minute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -17,4 +17,9 @@ if [ "${CI:-}" = true ] || [ "${TELVORA_SANITIZE:-0}" = 1 ]; then
   cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTELVORA_SANITIZE=ON >/dev/null
   cmake --build "$asan" -j"$jobs" --target telvora_tests telvora telvora_help
   (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" --timeout 300 -E '^e2e\.')
+fi
+
+if [ "${CI:-}" = true ] || [ "${TELVORA_FUZZ:-0}" = 1 ]; then
+  FUZZ_BUILD_DIR="$root/build/fuzz" bash "$root/fuzz/run.sh" "${TELVORA_FUZZ_SECONDS:-60}"
+  echo "fuzz: 2 passed, 0 failed"
 fi

@@ -9,7 +9,8 @@ namespace telvora {
 
 constexpr const char* kBookFileName = "phone.dat";
 
-// Fills every slot from phone.dat, or writes the free slots out as a new phone.dat.
+// Fills every slot from phone.dat, or writes the free slots out as a new phone.dat (whole,
+// or not at all).
 void LoadBook(EntryTable& table, FileSystem& files);
 // Writes every slot to a new file and puts it in the place of phone.dat in one step,
 // so that a failure part-way leaves the old book as it was.

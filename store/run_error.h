@@ -28,6 +28,8 @@ enum class ErrorSite : uint16_t {
   BookCreate = 0x0111,
   BookCreateWrite = 0x0112,
   BookCreateClose = 0x0113,
+  BookCreateFlush = 0x0114,
+  BookCreateCommit = 0x0115,
   SaveCreate = 0x0121,
   SaveWrite = 0x0122,
   SaveFlush = 0x0123,

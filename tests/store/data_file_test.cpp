@@ -91,6 +91,27 @@ TEST(LoadBook, FailuresStopWithTheirErrorNumber) {
   }
 }
 
+// A book that cannot be created whole is not there at all, so the next start creates it
+// again instead of stopping on a stump.
+TEST(LoadBook, AFailedCreationLeavesNoFile) {
+  constexpr int kSmallBook = 8;
+  BookFixture probe(kSmallBook);
+  FaultyFiles counting(probe.files);
+  LoadBook(probe.table, counting);
+  for (int n = 2; n <= counting.operations(); ++n) {  // operation 1 is the existence test
+    for (auto fault : {FaultyFiles::Fault::Error, FaultyFiles::Fault::ShortTransfer}) {
+      SCOPED_TRACE("operation " + std::to_string(n));
+      BookFixture t(kSmallBook);
+      FaultyFiles faulty(t.files);
+      faulty.FailAt(n, ENOSPC, fault);
+      const ProgramStop stop = StopOf([&] { LoadBook(t.table, faulty); });
+      if (stop.exit_code == 0) continue;  // a short transfer only matters for writes
+      EXPECT_EQ(stop.exit_code, 101);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.dir.path()), {}), 0);
+    }
+  }
+}
+
 TEST(RunTimeError, LineFormat) {
   EXPECT_EQ(RunTimeErrorLine(5, ErrorSite::BookOpen, 0), "Runtime error 005 at 0101:0000.\r\n");
   EXPECT_EQ(RunTimeErrorLine(100, ErrorSite::BookRead, 999), "Runtime error 100 at 0102:03E7.\r\n");
