@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct Case {
 
 std::string Esc(const std::string& rest) {
   return "\x1b" + rest;
+}
+
+// Shown as the case's description wherever the test framework prints a parameter.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.what;
 }
 
 class DecoderTable : public ::testing::TestWithParam<Case> {};
