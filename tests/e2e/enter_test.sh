@@ -3,11 +3,7 @@
 source "$(dirname "$0")/lib.sh"
 
 BOOK="$WORK/book"
-mkdir -p "$BOOK"
-start_program "$BOOK"
-wait_for "Telvora"
-text " "
-wait_for "Enter number"
+start_at_menu "$BOOK"
 
 enter_entry "Zoe Baker" "12 Oak Lane" "" "" "32801" "3215551234" "" "next door"
 enter_entry "Adam Smith" "9 Elm St" "Tampa" "FL" "33601" "+5550000" "" ""

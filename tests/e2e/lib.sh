@@ -95,6 +95,15 @@ end_program() {
   rm -f "$WORK/exit.code" "$WORK/stty.before" "$WORK/stty.after"
 }
 
+# Starts the program in DIR (made if needed) and passes the title to the main menu.
+start_at_menu() {
+  mkdir -p "$1"
+  start_program "$@"
+  wait_for "Telvora"
+  text " "
+  wait_for "Enter number"
+}
+
 # Typing entries with E at the main menu.
 # field PROMPT [TEXT]: waits for the question, types TEXT and ends the field with Enter.
 field() {

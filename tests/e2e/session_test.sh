@@ -5,11 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 BOOK="$WORK/book"
-mkdir -p "$BOOK"
-start_program "$BOOK"
-wait_for "Telvora"
-text " "
-wait_for "Enter number"
+start_at_menu "$BOOK"
 
 # name_search TEXT SLOT: at the name window, types TEXT, then SLOT at "Which one ? ".
 name_search() {

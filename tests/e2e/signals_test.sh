@@ -33,10 +33,7 @@ reach() {
 
 for place in menu field digit number; do
   for way in C-c TERM HUP; do
-    start_program "$DIR"
-    wait_for "Telvora"
-    text " "
-    wait_for "Enter number"
+    start_at_menu "$DIR"
     reach "$place"
     sleep 0.2
     if [ "$way" = C-c ]; then
@@ -54,10 +51,7 @@ for place in menu field digit number; do
 done
 
 # A window made too small while a field is open: keys typed meanwhile wait, nothing is lost.
-start_program "$DIR"
-wait_for "Telvora"
-text " "
-wait_for "Enter number"
+start_at_menu "$DIR"
 text "E"
 wait_for "What is the Name ?"
 text "Ada"

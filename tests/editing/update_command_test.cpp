@@ -15,18 +15,6 @@ namespace {
 
 constexpr uint8_t kAltDScan = 32;
 
-const EntryTexts kAdams{.name = "Adams",
-                        .street = "1 Elm St",
-                        .city = "Orlando",
-                        .state = "Fla",
-                        .zip = "32801",
-                        .area = "407",
-                        .exchange = "555",
-                        .line = "0101",
-                        .work_area = "813",
-                        .work_exchange = "555",
-                        .work_line = "0199",
-                        .notes = "old friend"};
 const EntryTexts kBaker{.name = "Baker", .street = "5 Bay Rd", .city = "Tampa", .zip = "33601"};
 const EntryTexts kClark{.name = "Clark"};
 

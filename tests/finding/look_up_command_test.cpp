@@ -12,18 +12,6 @@
 namespace telvora::testing {
 namespace {
 
-const EntryTexts kAdams{.name = "Adams",
-                        .street = "1 Elm St",
-                        .city = "Orlando",
-                        .state = "Fla",
-                        .zip = "32801",
-                        .area = "407",
-                        .exchange = "555",
-                        .line = "0101",
-                        .work_area = "813",
-                        .work_exchange = "555",
-                        .work_line = "0199",
-                        .notes = "old friend"};
 const EntryTexts kBaker{.name = "Baker", .city = "Tampa"};
 
 const std::string kIndent(20, ' ');

@@ -35,6 +35,20 @@ struct EntryTexts {
               work_line = {}, notes = {};
 };
 Entry MakeEntry(const EntryTexts& texts);
+
+// An entry with every field filled, both telephone numbers included.
+inline const EntryTexts kAdams{.name = "Adams",
+                               .street = "1 Elm St",
+                               .city = "Orlando",
+                               .state = "Fla",
+                               .zip = "32801",
+                               .area = "407",
+                               .exchange = "555",
+                               .line = "0101",
+                               .work_area = "813",
+                               .work_exchange = "555",
+                               .work_line = "0199",
+                               .notes = "old friend"};
 EntryTexts TextsOf(const Entry& entry);
 
 // A whole phone.dat image of `max_entries` records, the given entries first.
