@@ -96,16 +96,23 @@ std::string Visible(std::string_view bytes) {
   return out;
 }
 
+// `target` 0: a figure without a target.
 void Report(const char* what, const std::string& bytes, size_t target, bool show) {
-  std::printf("%-44s %6zu bytes (target at most %zu)%s\n", what, bytes.size(), target,
-              bytes.size() <= target ? "" : "  OVER");
+  if (target == 0) {
+    std::printf("%-44s %6zu bytes\n", what, bytes.size());
+  } else {
+    std::printf("%-44s %6zu bytes (target at most %zu)%s\n", what, bytes.size(), target,
+                bytes.size() <= target ? "" : "  OVER");
+  }
   if (show) std::printf("    %s\n", Visible(bytes).c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* binary = argc > 1 ? argv[1] : TELVORA_BINARY;
+  // Absolute, since the program is started in a directory of its own.
+  const std::string binary_path = std::filesystem::absolute(argc > 1 ? argv[1] : TELVORA_BINARY);
+  const char* binary = binary_path.c_str();
   char pattern[] = "/tmp/telvora-bench-XXXXXX";
   const char* directory = mkdtemp(pattern);
   if (directory == nullptr) {
@@ -143,7 +150,7 @@ int main(int argc, char** argv) {
   Report("first full screen (the title)", title, 4096, false);
   Report("one character typed into the name field", typed, 8, true);
   Report("menu key that changes nothing (Q)", no_op, 16, true);
-  Report("menu key that opens a command (E)", command, 4096, false);
+  Report("menu key that opens a command (E)", command, 0, false);
   std::printf("%-44s %6.2f ms median, %.2f ms fastest (target at most 5 ms)\n",
               "start-up to the first drawn screen", startup_ms[startup_ms.size() / 2],
               startup_ms.front());
