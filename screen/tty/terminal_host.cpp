@@ -27,50 +27,10 @@ extern "C" int tputs(const char* text, int affected_lines, int (*put)(int));
 #include "screen/posix_files.h"
 #include "screen/tty/input_decoder.h"
 #include "screen/tty/screen_writer.h"
+#include "screen/tty/terminal_signals.h"
 
 namespace telvora {
 namespace {
-
-// --- Signals -------------------------------------------------------------------------
-// The handlers only set a flag and wake the main loop through a pipe; the terminal is
-// dealt with there. Fatal signals restore the terminal with plain system calls first.
-
-volatile sig_atomic_t g_resized = 0;
-volatile sig_atomic_t g_hangup = 0;
-int g_wake_write_fd = -1;
-
-constexpr int kHangupSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-struct termios g_saved_termios;
-bool g_terminal_taken = false;
-char g_emergency_reset[512];
-size_t g_emergency_reset_length = 0;
-struct sigaction g_previous_fatal[std::size(kFatalSignals)];
-
-void OnSignal(int signal_number) {
-  const int saved_errno = errno;
-  if (signal_number == SIGWINCH) {
-    g_resized = 1;
-  } else {
-    g_hangup = 1;
-  }
-  const char byte = 1;
-  if (g_wake_write_fd >= 0) (void)!write(g_wake_write_fd, &byte, 1);
-  errno = saved_errno;
-}
-
-void OnFatalSignal(int signal_number) {
-  if (g_terminal_taken) {
-    (void)!write(STDOUT_FILENO, g_emergency_reset, g_emergency_reset_length);
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_terminal_taken = false;
-  }
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_previous_fatal[i], nullptr);
-  }
-  raise(signal_number);  // delivered with the previous action once this handler returns
-}
 
 // A terminfo string capability, or "" when the terminal lacks it.
 std::string Capability(const char* name) {
@@ -254,8 +214,6 @@ class NcursesTerminal final : public TerminalHost {
  private:
   void SetUpColours();
   void SetUpGlyphs();
-  void InstallSignals();
-  void RestoreSignals();
   // Draws the screen model, holding first while the terminal is too small.
   void Present();
   void Draw();
@@ -276,6 +234,7 @@ class NcursesTerminal final : public TerminalHost {
   Printer& printer_;
   PosixFileSystem files_{""};
   SCREEN* terminal_ = nullptr;
+  struct termios saved_termios_ = {};  // the modes as the user had them, put back at the end
   bool open_ = false;
   bool utf8_ = false;
   ColourMode colour_mode_ = ColourMode::Mono;
@@ -286,11 +245,6 @@ class NcursesTerminal final : public TerminalHost {
   std::optional<ScreenWriter> writer_;
   int rows_ = 0;
   int columns_ = 0;
-
-  int wake_read_fd_ = -1;
-  int wake_write_fd_ = -1;
-  struct sigaction previous_hangup_[std::size(kHangupSignals)] = {};
-  struct sigaction previous_winch_ = {};
 
   InputDecoder decoder_;
   std::deque<InputEvent> events_;
@@ -312,13 +266,13 @@ bool NcursesTerminal::Start(std::string* error) {
     *error = "the terminal type is not set (TERM)";
     return false;
   }
-  if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) {
+  if (tcgetattr(STDIN_FILENO, &saved_termios_) != 0) {
     *error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return false;
   }
   terminal_ = newterm(nullptr, stdout, stdin);
   if (terminal_ == nullptr) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
     *error = std::string("the terminal type '") + term + "' cannot be used";
     return false;
   }
@@ -326,12 +280,11 @@ bool NcursesTerminal::Start(std::string* error) {
     endwin();
     delscreen(terminal_);
     terminal_ = nullptr;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
     *error = std::string("the terminal type '") + term + "' cannot place the cursor";
     return false;
   }
   open_ = true;
-  g_terminal_taken = true;
 
   raw();
   noecho();
@@ -363,10 +316,7 @@ bool NcursesTerminal::Start(std::string* error) {
   if (mouse_) reset += kMouseOff;
   if (shape_settable_) reset += kCursorReset;
   reset += ExpandedCapability("sgr0") + ExpandedCapability("cnorm") + ExpandedCapability("rmcup");
-  g_emergency_reset_length = std::min(reset.size(), sizeof g_emergency_reset);
-  std::memcpy(g_emergency_reset, reset.data(), g_emergency_reset_length);
-
-  InstallSignals();
+  terminal_signals::Install(saved_termios_, reset);
   return true;
 }
 
@@ -422,45 +372,6 @@ TerminalCodes NcursesTerminal::Codes() const {
   return codes;
 }
 
-void NcursesTerminal::InstallSignals() {
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    wake_read_fd_ = fds[0];
-    wake_write_fd_ = fds[1];
-    g_wake_write_fd = wake_write_fd_;
-  }
-  g_resized = 0;
-  g_hangup = 0;
-  struct sigaction action = {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kHangupSignals); ++i) {
-    sigaction(kHangupSignals[i], &action, &previous_hangup_[i]);
-  }
-  sigaction(SIGWINCH, &action, &previous_winch_);
-
-  struct sigaction fatal = {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &fatal, &g_previous_fatal[i]);
-  }
-}
-
-void NcursesTerminal::RestoreSignals() {
-  for (size_t i = 0; i < std::size(kHangupSignals); ++i) {
-    sigaction(kHangupSignals[i], &previous_hangup_[i], nullptr);
-  }
-  sigaction(SIGWINCH, &previous_winch_, nullptr);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &g_previous_fatal[i], nullptr);
-  }
-  g_wake_write_fd = -1;
-  if (wake_read_fd_ >= 0) close(wake_read_fd_);
-  if (wake_write_fd_ >= 0) close(wake_write_fd_);
-  wake_read_fd_ = wake_write_fd_ = -1;
-}
-
 void NcursesTerminal::Close(std::string_view final_line) {
   if (!open_) return;
   open_ = false;
@@ -471,9 +382,8 @@ void NcursesTerminal::Close(std::string_view final_line) {
   endwin();
   delscreen(terminal_);
   terminal_ = nullptr;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
-  g_terminal_taken = false;
-  RestoreSignals();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios_);
+  terminal_signals::Restore();
   if (!final_line.empty()) WriteAll(final_line);
 }
 
@@ -586,19 +496,12 @@ void NcursesTerminal::HandleResize() {
 void NcursesTerminal::Pump(int wait_ms) {
   const int decoder_wait = decoder_.WaitMs(NowMs());
   if (decoder_wait >= 0 && (wait_ms < 0 || decoder_wait < wait_ms)) wait_ms = decoder_wait;
-  pollfd fds[2] = {{wake_read_fd_, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+  pollfd fds[2] = {{terminal_signals::WakeDescriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
   const nfds_t count = input_open_ ? 2 : 1;
   if (poll(fds, count, wait_ms) < 0) fds[0].revents = fds[1].revents = 0;
-  if (fds[0].revents & POLLIN) {
-    char drain[64];
-    while (read(wake_read_fd_, drain, sizeof drain) > 0) {
-    }
-  }
-  if (g_hangup) hangup_ = true;
-  if (g_resized) {
-    g_resized = 0;
-    HandleResize();
-  }
+  if (fds[0].revents & POLLIN) terminal_signals::Drain();
+  if (terminal_signals::HangupArrived()) hangup_ = true;
+  if (terminal_signals::TakeResize()) HandleResize();
   if (input_open_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
     char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
