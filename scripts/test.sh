@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Telvora and runs every test: the unit tests, the end-to-end tests in tmux and the
 # printing test against a private print scheduler. With CI=true it also runs the unit tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a minute.
+# and the end-to-end tests again with everything built under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a minute.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -15,8 +16,8 @@ cmake --build "$build" -j"$jobs"
 if [ "${CI:-}" = true ] || [ "${TELVORA_SANITIZE:-0}" = 1 ]; then
   asan="$root/build/sanitize"
   cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=Debug -DTELVORA_SANITIZE=ON >/dev/null
-  cmake --build "$asan" -j"$jobs" --target telvora_tests telvora telvora_help
-  (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" --timeout 300 -E '^e2e\.')
+  cmake --build "$asan" -j"$jobs"
+  (cd "$asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs" --timeout 300)
 fi
 
 if [ "${CI:-}" = true ] || [ "${TELVORA_FUZZ:-0}" = 1 ]; then
