@@ -7,10 +7,6 @@ namespace {
 
 constexpr int kLabelForeground = 0, kLabelBackground = 2;
 
-std::string PhoneText(const Entry& e, Field area, Field exchange, Field line) {
-  return e.field(area).value() + "-" + e.field(exchange).value() + "-" + e.field(line).value();
-}
-
 }  // namespace
 
 void ShowEntryCard(Program& p) {
@@ -23,14 +19,13 @@ void ShowEntryCard(Program& p) {
   tk.PutText(20, 4, kLabelForeground, kLabelBackground, "Address");
   tk.PutPlain(35, 4, e.field(Field::Street).value());
   con.GotoXY(35, 6);
-  con.Write(e.field(Field::City).value() + ", " + e.field(Field::State).value() + "  " +
-            e.field(Field::Zip).value());
+  con.Write(AddressLineText(e));
   tk.PutText(20, 8, kLabelForeground, kLabelBackground, "Phone Number");
   con.GotoXY(35, 8);
-  con.Write(PhoneText(e, Field::PhoneArea, Field::PhoneExchange, Field::PhoneLine));
+  con.Write(HomePhoneText(e));
   tk.PutText(49, 8, kLabelForeground, kLabelBackground, "Work: ");
   con.GotoXY(55, 8);
-  con.Write(PhoneText(e, Field::WorkArea, Field::WorkExchange, Field::WorkLine));
+  con.Write(WorkPhoneText(e));
   tk.PutText(20, 10, kLabelForeground, kLabelBackground, "Notes");
   tk.PutPlain(35, 10, e.field(Field::Notes).value());
 }

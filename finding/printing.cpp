@@ -15,10 +15,6 @@ std::string Value(const Entry& entry, Field field) {
   return entry.field(field).value();
 }
 
-std::string PhoneNumber(const Entry& entry, Field area, Field exchange, Field line) {
-  return Value(entry, area) + "-" + Value(entry, exchange) + "-" + Value(entry, line);
-}
-
 }  // namespace
 
 void PrintLine(Program& p, std::string_view text, int line_number) {
@@ -38,15 +34,8 @@ void PrintEntry(Program& p) {
   PrintLine(p, "", 1);
   PrintLine(p, indent + "Name       " + Value(e, Field::Name), 2);
   PrintLine(p, indent + "Address    " + Value(e, Field::Street), 3);
-  PrintLine(p,
-            indent + "           " + Value(e, Field::City) + ", " + Value(e, Field::State) + "  " +
-                Value(e, Field::Zip),
-            4);
-  PrintLine(p,
-            indent + "Phone #    " +
-                PhoneNumber(e, Field::PhoneArea, Field::PhoneExchange, Field::PhoneLine) +
-                "  Work: " + PhoneNumber(e, Field::WorkArea, Field::WorkExchange, Field::WorkLine),
-            5);
+  PrintLine(p, indent + "           " + AddressLineText(e), 4);
+  PrintLine(p, indent + "Phone #    " + HomePhoneText(e) + "  Work: " + WorkPhoneText(e), 5);
   PrintLine(p, indent + "Notes      " + Value(e, Field::Notes), 6);
 }
 

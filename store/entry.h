@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "screen/text_field.h"
 
@@ -59,5 +60,12 @@ struct Entry {
 };
 
 static_assert(sizeof(Entry) == kEntrySize);
+
+// How the card and the printed card show an entry's address line and numbers: the city,
+// ", ", the state, two blanks and the zip; a number as area, exchange and line joined by
+// hyphens (an entry without a number gives two hyphens alone).
+std::string AddressLineText(const Entry& entry);
+std::string HomePhoneText(const Entry& entry);
+std::string WorkPhoneText(const Entry& entry);
 
 }  // namespace telvora
