@@ -145,9 +145,7 @@ TEST(DeleteCommand, HelpShowsTheDeletePageAndEndsTheCommand) {
   DeleteCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
   EXPECT_EQ(t.program.HelpContext, 4);
-  const std::string first_line(t.program.HelpPage.begin() + 1,
-                               t.program.HelpPage.begin() + 1 + t.program.HelpPage[0]);
-  EXPECT_EQ(first_line, " DELETING AN ENTRY");
+  EXPECT_EQ(HelpTitle(t.program), " DELETING AN ENTRY");
   EXPECT_EQ(SlotNames(t.program.table)[0], "Adams");
 }
 

@@ -111,9 +111,7 @@ TEST(LookUpCommand, HelpShowsTheLookUpPageAndEndsTheCommand) {
   t.host.Type("HELP").Enter().Type(" ");
   LookUpCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  const std::string first_line(t.program.HelpPage.begin() + 1,
-                               t.program.HelpPage.begin() + 1 + t.program.HelpPage[0]);
-  EXPECT_EQ(first_line, " LOOKING UP AN ENTRY");
+  EXPECT_EQ(HelpTitle(t.program), " LOOKING UP AN ENTRY");
   EXPECT_EQ(RowText(t.screen, 24), std::string(80, ' '));
 }
 
