@@ -222,6 +222,9 @@ class NcursesTerminal final : public TerminalHost {
   // Waits at most `wait_ms` (negative: without limit) for input or a signal, then takes
   // whatever arrived into the event queue.
   void Pump(int wait_ms);
+  // Presents the screen, then takes input until `ready()` holds or `timeout_ms` passes
+  // (negative: no limit), drawing again after a resize. False on the timeout.
+  bool WaitUntil(int timeout_ms, const std::function<bool()>& ready);
   void HandleResize();
   void Take(const InputEvent& event);
   TerminalCodes Codes() const;
@@ -471,7 +474,6 @@ void NcursesTerminal::ShowSizeNotice() {
 }
 
 void NcursesTerminal::Present() {
-  redraw_needed_ = false;
   while (TooSmall() && !hangup_) {
     ShowSizeNotice();
     Pump(-1);
@@ -519,41 +521,36 @@ void NcursesTerminal::Take(const InputEvent& event) {
   if (event.kind == EventKind::MouseMove) pointer_ = PointerPosition{event.column, event.row};
 }
 
-std::optional<InputEvent> NcursesTerminal::NextEvent(int timeout_ms) {
+bool NcursesTerminal::WaitUntil(int timeout_ms, const std::function<bool()>& ready) {
   Present();
   const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     Pump(0);
-    if (hangup_) return InputEvent::Hang();
-    if (!events_.empty()) {
-      const InputEvent event = events_.front();
-      events_.pop_front();
-      Take(event);
-      return event;
-    }
-    const uint64_t now = NowMs();
-    if (timeout_ms >= 0 && now >= deadline) return std::nullopt;
-    Pump(timeout_ms < 0 ? -1 : static_cast<int>(deadline - now));
-    if (redraw_needed_) Present();
-  }
-}
-
-bool NcursesTerminal::KeyPending(int timeout_ms) {
-  Present();
-  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
-  for (;;) {
-    Pump(0);
-    if (hangup_) return true;  // the next NextEvent gives the hang-up
-    while (!events_.empty() && events_.front().IsMouse()) {
-      Take(events_.front());
-      events_.pop_front();
-    }
-    if (!events_.empty()) return true;
+    if (ready()) return true;
     const uint64_t now = NowMs();
     if (timeout_ms >= 0 && now >= deadline) return false;
     Pump(timeout_ms < 0 ? -1 : static_cast<int>(deadline - now));
     if (redraw_needed_) Present();
   }
+}
+
+std::optional<InputEvent> NcursesTerminal::NextEvent(int timeout_ms) {
+  if (!WaitUntil(timeout_ms, [this] { return hangup_ || !events_.empty(); })) return std::nullopt;
+  if (hangup_) return InputEvent::Hang();
+  const InputEvent event = events_.front();
+  events_.pop_front();
+  Take(event);
+  return event;
+}
+
+bool NcursesTerminal::KeyPending(int timeout_ms) {
+  return WaitUntil(timeout_ms, [this] {
+    while (!events_.empty() && events_.front().IsMouse()) {
+      Take(events_.front());
+      events_.pop_front();
+    }
+    return hangup_ || !events_.empty();  // after a hang-up the next NextEvent gives it
+  });
 }
 
 void NcursesTerminal::DropPendingPresses(uint8_t button) {
