@@ -4,14 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace telvora {
 namespace {
 
+// Reads go through a read-ahead buffer, so that loading a book of small records takes a few
+// system calls instead of one per record; a write or a seek first drops what was read ahead.
 class PosixRecordFile : public RecordFile {
  public:
   explicit PosixRecordFile(int fd) : fd_(fd) {}
@@ -22,16 +27,25 @@ class PosixRecordFile : public RecordFile {
   int Read(uint8_t* data, size_t size, size_t* done) override {
     *done = 0;
     while (*done < size) {
-      const ssize_t n = ::read(fd_, data + *done, size - *done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return errno;
-      if (n == 0) break;
-      *done += static_cast<size_t>(n);
+      if (next_ == end_) {
+        buffer_.resize(kReadAhead);
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) break;
+        next_ = 0;
+        end_ = static_cast<size_t>(n);
+      }
+      const size_t part = std::min(end_ - next_, size - *done);
+      std::memcpy(data + *done, buffer_.data() + next_, part);
+      next_ += part;
+      *done += part;
     }
     return 0;
   }
 
   int Write(const uint8_t* data, size_t size, size_t* done) override {
+    if (const int error = DropReadAhead()) return error;
     *done = 0;
     while (*done < size) {
       const ssize_t n = ::write(fd_, data + *done, size - *done);
@@ -44,6 +58,7 @@ class PosixRecordFile : public RecordFile {
   }
 
   int Seek(uint64_t offset) override {
+    next_ = end_ = 0;
     return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? errno : 0;
   }
 
@@ -56,7 +71,18 @@ class PosixRecordFile : public RecordFile {
   }
 
  private:
+  static constexpr size_t kReadAhead = 64 * 1024;
+
+  // Moves the file position back to just after what the caller has read.
+  int DropReadAhead() {
+    const auto unread = static_cast<off_t>(end_ - next_);
+    next_ = end_ = 0;
+    return unread > 0 && ::lseek(fd_, -unread, SEEK_CUR) < 0 ? errno : 0;
+  }
+
   int fd_;
+  std::vector<uint8_t> buffer_;
+  size_t next_ = 0, end_ = 0;  // the unread part of buffer_
 };
 
 int Wrap(int fd, std::unique_ptr<RecordFile>* file) {
