@@ -6,7 +6,7 @@
 #include <string>
 
 #include "finding/search.h"
-#include "screen/script/scripted_host.h"
+#include "platform/scripted/scripted_host.h"
 #include "shell/program.h"
 
 namespace telvora {

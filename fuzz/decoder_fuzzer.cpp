@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/tty/input_decoder.h"
+#include "platform/terminal/input_decoder.h"
 
 namespace telvora {
 namespace {

@@ -37,8 +37,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/script/faulty_files.h"
-#include "screen/script/scripted_host.h"
+#include "platform/scripted/faulty_files.h"
+#include "platform/scripted/scripted_host.h"
 #include "shell/main_routine.h"
 #include "shell/program.h"
 #include "store/entry.h"

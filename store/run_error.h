@@ -6,19 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace telvora {
+#include "screen/error_numbers.h"
 
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kShortRead = 100;
-constexpr int kShortWrite = 101;
-constexpr int kWriteProtected = 150;
-constexpr int kNotReady = 152;
-constexpr int kDeviceWriteFault = 160;
-constexpr int kGeneralFailure = 162;
-constexpr int kOutOfMemory = 203;
+namespace telvora {
 
 enum class ErrorSite : uint16_t {
   AllocateEntries = 0x0001,

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "screen/input_event.h"
-#include "screen/posix_files.h"
-#include "screen/script/faulty_files.h"
-#include "screen/script/scripted_host.h"
+#include "platform/posix/posix_files.h"
+#include "platform/scripted/faulty_files.h"
+#include "platform/scripted/scripted_host.h"
 #include "shell/main_routine.h"
 #include "shell/program.h"
 #include "store/run_error.h"

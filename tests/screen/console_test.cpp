@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/script/screen_dump.h"
+#include "platform/scripted/screen_dump.h"
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {

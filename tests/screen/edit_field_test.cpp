@@ -4,7 +4,7 @@
 #include <array>
 
 #include "screen/cp437.h"
-#include "screen/script/screen_dump.h"
+#include "platform/scripted/screen_dump.h"
 #include "screen/toolkit.h"
 #include "tests/support/test_program.h"
 

@@ -3,7 +3,7 @@
 
 #include "screen/key_codes.h"
 #include "screen/program_stop.h"
-#include "screen/script/scripted_host.h"
+#include "platform/scripted/scripted_host.h"
 #include "screen/toolkit.h"
 #include "tests/support/test_program.h"
 

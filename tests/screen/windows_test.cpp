@@ -1,7 +1,7 @@
 // Text writes and framed windows on the screen model.
 #include <gtest/gtest.h>
 
-#include "screen/script/screen_dump.h"
+#include "platform/scripted/screen_dump.h"
 #include "screen/toolkit.h"
 #include "screen/window_frame.h"
 #include "tests/support/test_program.h"

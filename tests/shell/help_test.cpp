@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "screen/program_stop.h"
-#include "screen/script/screen_dump.h"
+#include "platform/scripted/screen_dump.h"
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {

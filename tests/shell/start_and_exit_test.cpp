@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/key_codes.h"
-#include "screen/script/screen_dump.h"
+#include "platform/scripted/screen_dump.h"
 #include "shell/main_routine.h"
 #include "shell/prompts.h"
 #include "shell/title_screen.h"

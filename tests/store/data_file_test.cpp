@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "screen/posix_files.h"
+#include "platform/posix/posix_files.h"
 #include "screen/program_stop.h"
-#include "screen/script/faulty_files.h"
+#include "platform/scripted/faulty_files.h"
 #include "store/run_error.h"
 #include "tests/support/test_program.h"
 

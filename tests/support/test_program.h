@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/script/screen_dump.h"
-#include "screen/script/scripted_host.h"
+#include "platform/scripted/screen_dump.h"
+#include "platform/scripted/scripted_host.h"
 #include "shell/program.h"
 
 namespace telvora::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/cups/cups_printer.h"
+#include "platform/cups/cups_printer.h"
 
 namespace telvora::testing {
 namespace {

@@ -1,25 +1,8 @@
-#include "screen/script/scripted_host.h"
+#include "platform/scripted/scripted_host.h"
 
 #include <algorithm>
 
 namespace telvora {
-
-int ScriptedPrinter::EndLine() {
-  line_ += "\r\n";
-  ++lines;
-  if (fail_at_line > 0 && lines == fail_at_line) {
-    line_.clear();
-    return fail_code;
-  }
-  bytes += line_;
-  line_.clear();
-  return 0;
-}
-
-int ScriptedPrinter::FinishRun() {
-  ++runs;
-  return finish_code;
-}
 
 ScriptedHost::ScriptedHost(std::string directory, FileSystem* files)
     : posix_files_(std::move(directory)), files_(files ? files : &posix_files_) {}

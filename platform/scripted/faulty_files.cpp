@@ -1,4 +1,4 @@
-#include "screen/script/faulty_files.h"
+#include "platform/scripted/faulty_files.h"
 
 namespace telvora {
 namespace {

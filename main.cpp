@@ -2,8 +2,8 @@
 #include <clocale>
 #include <cstdio>
 
-#include "screen/cups/cups_printer.h"
-#include "screen/tty/terminal_host.h"
+#include "platform/cups/cups_printer.h"
+#include "platform/ncurses/terminal_host.h"
 #include "shell/main_routine.h"
 
 int main() {

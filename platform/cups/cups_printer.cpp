@@ -1,11 +1,11 @@
-#include "screen/cups/cups_printer.h"
+#include "platform/cups/cups_printer.h"
 
 #include <dlfcn.h>
 #include <signal.h>
 
 #include <ctime>
 
-#include "store/run_error.h"
+#include "screen/error_numbers.h"
 
 namespace telvora {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/tty/input_decoder.h"
+#include "platform/terminal/input_decoder.h"
 
 #include <array>
 #include <vector>

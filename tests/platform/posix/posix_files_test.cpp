@@ -1,5 +1,5 @@
 // Record files on the host: reads are buffered ahead, yet records land where they belong.
-#include "screen/posix_files.h"
+#include "platform/posix/posix_files.h"
 
 #include <gtest/gtest.h>
 

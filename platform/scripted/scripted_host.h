@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/posix_files.h"
+#include "platform/scripted/scripted_printer.h"
 #include "screen/host.h"
-#include "screen/posix_files.h"
 
 namespace telvora {
 
@@ -17,23 +18,6 @@ namespace telvora {
 class ScriptExhausted : public std::runtime_error {
  public:
   ScriptExhausted() : std::runtime_error("the program waited for a key the script does not hold") {}
-};
-
-class ScriptedPrinter : public Printer {
- public:
-  void Write(std::string_view bytes) override { line_ += bytes; }
-  int EndLine() override;
-  int FinishRun() override;
-
-  std::string bytes;     // everything handed to the device
-  int runs = 0;          // print runs finished
-  int lines = 0;         // lines handed over
-  int fail_at_line = 0;  // when > 0, the line with this number fails with fail_code
-  int fail_code = 160;
-  int finish_code = 0;  // result of FinishRun
-
- private:
-  std::string line_;
 };
 
 class ScriptedHost : public Host {

@@ -1,4 +1,4 @@
-#include "screen/tty/terminal_host.h"
+#include "platform/ncurses/terminal_host.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -23,11 +23,11 @@ extern "C" int tputs(const char* text, int affected_lines, int (*put)(int));
 #include <deque>
 #include <functional>
 
+#include "platform/ncurses/terminal_signals.h"
+#include "platform/posix/posix_files.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/screen_writer.h"
 #include "screen/cp437.h"
-#include "screen/posix_files.h"
-#include "screen/tty/input_decoder.h"
-#include "screen/tty/screen_writer.h"
-#include "screen/tty/terminal_signals.h"
 
 namespace telvora {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/tty/terminal_signals.h"
+#include "platform/ncurses/terminal_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "screen/script/screen_dump.h"
+#include "platform/scripted/screen_dump.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "screen/tty/screen_writer.h"
+#include "platform/terminal/screen_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+#include "platform/scripted/scripted_printer.h"
+
+namespace telvora {
+
+int ScriptedPrinter::EndLine() {
+  line_ += "\r\n";
+  ++lines;
+  if (fail_at_line > 0 && lines == fail_at_line) {
+    line_.clear();
+    return fail_code;
+  }
+  bytes += line_;
+  line_.clear();
+  return 0;
+}
+
+int ScriptedPrinter::FinishRun() {
+  ++runs;
+  return finish_code;
+}
+
+}  // namespace telvora

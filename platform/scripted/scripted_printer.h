@@ -1,0 +1,30 @@
+// A printer for tests: the bytes handed to the device are captured, and a line or the end
+// of a run can be made to fail.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "screen/error_numbers.h"
+#include "screen/printer.h"
+
+namespace telvora {
+
+class ScriptedPrinter : public Printer {
+ public:
+  void Write(std::string_view bytes) override { line_ += bytes; }
+  int EndLine() override;
+  int FinishRun() override;
+
+  std::string bytes;     // everything handed to the device
+  int runs = 0;          // print runs finished
+  int lines = 0;         // lines handed over
+  int fail_at_line = 0;  // when > 0, the line with this number fails with fail_code
+  int fail_code = kDeviceWriteFault;
+  int finish_code = 0;  // result of FinishRun
+
+ private:
+  std::string line_;
+};
+
+}  // namespace telvora

@@ -1,0 +1,19 @@
+// The run-time error numbers by which the platform reports a failed file or printer
+// operation (the numbers the program's stop line and exit code carry).
+#pragma once
+
+namespace telvora {
+
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kShortRead = 100;
+constexpr int kShortWrite = 101;
+constexpr int kWriteProtected = 150;
+constexpr int kNotReady = 152;
+constexpr int kDeviceWriteFault = 160;
+constexpr int kGeneralFailure = 162;
+constexpr int kOutOfMemory = 203;
+
+}  // namespace telvora
