@@ -10,29 +10,41 @@ packages=(
   libcups2-dev cups-client  # libcups, the printer stream, and lpstat for the tests
   cups                      # a private print scheduler for the printing test
   libgtest-dev              # unit tests
-  libbenchmark-dev          # benchmarks
+  libbenchmark-dev          # benchmarks (optional for the build)
   tmux python3              # end-to-end tests in a real terminal
 )
+fuzzing=0
 if [ "${TELVORA_WITH_CLANG:-0}" = 1 ] || [ "${CI:-}" = true ]; then
-  packages+=(clang libclang-rt-14-dev)  # the fuzz targets (libFuzzer)
+  fuzzing=1
+  packages+=(clang)  # the fuzz targets (libFuzzer)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# Installs those of the given packages that are missing.
+install_missing() {
+  local missing=() package status
+  for package in "$@"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
 
-echo "bootstrap: installing ${missing[*]}" >&2
-if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-  sudo apt-get update -qq
-  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-else
-  echo "bootstrap: please install these Debian packages first:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
-  exit 1
+  echo "bootstrap: installing ${missing[*]}" >&2
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo apt-get update -qq
+    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "bootstrap: please install these Debian packages first:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+install_missing "${packages[@]}"
+if [ $fuzzing = 1 ]; then
+  # libFuzzer's runtime comes in the package of the clang version that is installed.
+  clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+  install_missing "libclang-rt-${clang_major}-dev"
 fi
