@@ -1,5 +1,3 @@
-#include "editing/update_command.h"
-
 #include <iterator>
 
 #include "editing/entry_card.h"
@@ -36,6 +34,38 @@ constexpr MenuItem kAddressItems[] = {
     {14, " A ", "Street"},   {16, " B ", "City"},   {18, " C ", "State"},
     {20, " D ", "Zip Code"}, {22, " E ", "Do All"}, {24, " X ", "Exit"},
 };
+
+// No help here: F1 leaves the sub-menu like any other key without an action.
+void ChangeAddressMenu(Program& p) {
+  for (;;) {
+    ShowEntryCard(p);
+    p.toolkit.PutText(35, 12, 0, 2, "Change which :");
+    DrawItems(p, kAddressItems, std::size(kAddressItems));
+    ReadMenuLetter(p);
+    switch (p.LastKey) {
+      case 'A':
+        EditStreet(p);
+        break;
+      case 'B':
+        EditCity(p);
+        break;
+      case 'C':
+        EditState(p);
+        break;
+      case 'D':
+        EditZip(p);
+        break;
+      case 'E':
+        EditStreet(p);
+        EditCity(p);
+        EditState(p);
+        EditZip(p);
+        break;
+      default:
+        return;
+    }
+  }
+}
 
 // One pass per key; any key without an action, X among them, leaves the menu.
 void UpdateMenu(Program& p) {
@@ -79,38 +109,6 @@ void UpdateCommand(Program& p) {
     UpdateMenu(p);
   }
   p.console.ClearScreen();
-}
-
-// No help here: F1 leaves the sub-menu like any other key without an action.
-void ChangeAddressMenu(Program& p) {
-  for (;;) {
-    ShowEntryCard(p);
-    p.toolkit.PutText(35, 12, 0, 2, "Change which :");
-    DrawItems(p, kAddressItems, std::size(kAddressItems));
-    ReadMenuLetter(p);
-    switch (p.LastKey) {
-      case 'A':
-        EditStreet(p);
-        break;
-      case 'B':
-        EditCity(p);
-        break;
-      case 'C':
-        EditState(p);
-        break;
-      case 'D':
-        EditZip(p);
-        break;
-      case 'E':
-        EditStreet(p);
-        EditCity(p);
-        EditState(p);
-        EditZip(p);
-        break;
-      default:
-        return;
-    }
-  }
 }
 
 }  // namespace telvora

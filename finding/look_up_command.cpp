@@ -1,5 +1,3 @@
-#include "finding/look_up_command.h"
-
 #include "editing/entry_card.h"
 #include "finding/printing.h"
 #include "finding/search.h"
@@ -7,6 +5,21 @@
 #include "shell/prompts.h"
 
 namespace telvora {
+namespace {
+
+// Row 25 "Press  P  to Print, Any Other Key to Continue"; one raw key into LastKey,
+// upper-cased; PrintRequested is true for P.
+void AskPrintOrContinue(Program& p) {
+  Toolkit& tk = p.toolkit;
+  p.PrintRequested = false;
+  tk.PutText(17, 25, 15, 2, "Press ");
+  tk.PutText(23, 25, 4, 7, " P ");
+  tk.PutText(26, 25, 15, 2, " to Print, Any Other Key to Continue");
+  p.LastKey = UpperKey(p.console.ReadKey());
+  if (p.LastKey == 'P') p.PrintRequested = true;
+}
+
+}  // namespace
 
 void LookUpCommand(Program& p) {
   p.HelpContext = 2;
@@ -24,16 +37,6 @@ void LookUpCommand(Program& p) {
     }
   } while (p.CurrentSlot != 0);
   p.console.ClearScreen();
-}
-
-void AskPrintOrContinue(Program& p) {
-  Toolkit& tk = p.toolkit;
-  p.PrintRequested = false;
-  tk.PutText(17, 25, 15, 2, "Press ");
-  tk.PutText(23, 25, 4, 7, " P ");
-  tk.PutText(26, 25, 15, 2, " to Print, Any Other Key to Continue");
-  p.LastKey = UpperKey(p.console.ReadKey());
-  if (p.LastKey == 'P') p.PrintRequested = true;
 }
 
 }  // namespace telvora

@@ -50,6 +50,13 @@ std::optional<int16_t> ConvertNumber(std::string_view line, int max_value) {
   return static_cast<int16_t>(value);
 }
 
+// A new page of the match list: the heading, and the matches counted from none.
+void StartMatchPage(Program& p) {
+  p.console.ClearScreen();
+  p.toolkit.PutCentered(1, 15, 2, "Names Found");
+  p.PrintedLineCount = 0;
+}
+
 }  // namespace
 
 void SearchForSlot(Program& p) {
@@ -72,12 +79,6 @@ void AskSearchName(Program& p) {
   tk.EditField(36, 12, 25, "", 0, p.SearchTextField());
   tk.HideCursor();
   tk.PopWindow();
-}
-
-void StartMatchPage(Program& p) {
-  p.console.ClearScreen();
-  p.toolkit.PutCentered(1, 15, 2, "Names Found");
-  p.PrintedLineCount = 0;
 }
 
 void ChooseMatch(Program& p) {

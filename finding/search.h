@@ -9,7 +9,6 @@ namespace telvora {
 void SearchForSlot(Program& p);
 void AskSearchName(Program& p);
 void ChooseMatch(Program& p);
-void StartMatchPage(Program& p);
 // Reads a whole number at column,row until a line converts; an empty line gives 0.
 void ReadNumberAt(Program& p, int column, int row, int16_t& variable);
 

@@ -16,7 +16,8 @@ CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -DTELVORA_FUZZ=ON -DTELVORA_SAN
   -DTELVORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target program_fuzzer decoder_fuzzer -j "$jobs" >/dev/null
 
-status=0
+passed=0
+failed=0
 for target in program decoder; do
   # New inputs go to a scratch corpus so that the committed seeds stay as they are.
   work="$build/corpus-$target"
@@ -26,10 +27,13 @@ for target in program decoder; do
   if ! "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts" "$work" "$here/corpus/$target" \
       2>"$build/$target.log"; then
-    status=1
+    failed=$((failed + 1))
     echo "${target}_fuzzer FAILED; the input is in $artifacts" >&2
     grep -E "ERROR|_fuzzer:|SUMMARY" "$build/$target.log" | head -20 >&2 || true
+  else
+    passed=$((passed + 1))
   fi
   grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "$build/$target.log" || true
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

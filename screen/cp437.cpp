@@ -70,4 +70,45 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+Utf8Char DecodeUtf8Char(std::string_view text) {
+  using Status = Utf8Char::Status;
+  if (text.empty()) return {Status::Truncated, 0, 0};
+  const auto lead = static_cast<uint8_t>(text[0]);
+  if (lead < 0x80) return {Status::Valid, 1, lead};
+  // The second byte's range shuts out the overlong forms (after E0 and F0), the surrogates
+  // (after ED) and the values above 10FFFF (after F4); C0, C1 and F5 to FF lead nothing.
+  size_t length = 0;
+  char32_t code_point = 0;
+  uint8_t low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return {Status::Invalid, 1, 0};
+  }
+  for (size_t k = 1; k < length; ++k) {
+    if (k == text.size()) return {Status::Truncated, k, 0};
+    const auto c = static_cast<uint8_t>(text[k]);
+    if (c < low || c > high) return {Status::Invalid, k, 0};
+    code_point = (code_point << 6) | (c & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {Status::Valid, length, code_point};
+}
+
+uint8_t UpperCase(uint8_t ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
+
 }  // namespace telvora

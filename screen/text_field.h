@@ -11,9 +11,10 @@
 
 namespace telvora {
 
-class TextField {
+// Reads the value; the bytes are not changed through it.
+class TextFieldView {
  public:
-  TextField(uint8_t* bytes, int capacity) : bytes_(bytes), capacity_(capacity) {}
+  TextFieldView(const uint8_t* bytes, int capacity) : bytes_(bytes), capacity_(capacity) {}
 
   int capacity() const { return capacity_; }
   // A length byte above the capacity (a damaged file) counts as the capacity.
@@ -22,8 +23,18 @@ class TextField {
   std::string value() const {
     return std::string(reinterpret_cast<const char*>(bytes_ + 1), length());
   }
+
+ private:
+  const uint8_t* bytes_;
+  int capacity_;
+};
+
+class TextField : public TextFieldView {
+ public:
+  TextField(uint8_t* bytes, int capacity) : TextFieldView(bytes, capacity), bytes_(bytes) {}
+
   void set(std::string_view text) {
-    const int n = std::min<int>(static_cast<int>(text.size()), capacity_);
+    const int n = std::min<int>(static_cast<int>(text.size()), capacity());
     bytes_[0] = static_cast<uint8_t>(n);
     std::memcpy(bytes_ + 1, text.data(), n);
   }
@@ -31,7 +42,6 @@ class TextField {
 
  private:
   uint8_t* bytes_;
-  int capacity_;
 };
 
 }  // namespace telvora

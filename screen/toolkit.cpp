@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screen/cp437.h"
 #include "screen/key_codes.h"
 #include "screen/key_reading.h"
 #include "screen/window_frame.h"
@@ -154,15 +155,9 @@ void Toolkit::PauseOrKey(int ms) {
   }
 }
 
-bool Toolkit::FileExists(const std::string& name) {
-  return host_.Files().Exists(name);
-}
-
 std::string Toolkit::ToUpper(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
   return upper;
 }
 

@@ -35,15 +35,12 @@ class Toolkit {
                  TextField text);
   void PauseOrKey(int ms);
 
-  bool FileExists(const std::string& name);
+  // The text with its letters a to z as capitals (UpperCase of screen/cp437.h).
   static std::string ToUpper(std::string_view text);
 
   void ShowCursor() { screen_.cursor().shape = CursorShape::Underline; }
-  void ThickCursor() { screen_.cursor().shape = CursorShape::HalfBlock; }
   void HideCursor() { screen_.cursor().shape = CursorShape::Hidden; }
   void RestoreStartupScreen();
-
-  ScreenModel& screen() { return screen_; }
 
  private:
   struct SavedCell {

@@ -21,6 +21,6 @@ if [ "${CI:-}" = true ] || [ "${TELVORA_SANITIZE:-0}" = 1 ]; then
 fi
 
 if [ "${CI:-}" = true ] || [ "${TELVORA_FUZZ:-0}" = 1 ]; then
+  # The runner prints the count of passed and failed targets and fails if any target did.
   FUZZ_BUILD_DIR="$root/build/fuzz" bash "$root/fuzz/run.sh" "${TELVORA_FUZZ_SECONDS:-60}"
-  echo "fuzz: 2 passed, 0 failed"
 fi

@@ -14,20 +14,7 @@ std::string_view HelpLine(const Program& p, int line) {
   return std::string_view(reinterpret_cast<const char*>(bytes + 1), length);
 }
 
-}  // namespace
-
-void ShowHelp(Program& p) {
-  Toolkit& tk = p.toolkit;
-  tk.PushWindow(1, 1, 80, 25, 15, 3, 176);
-  tk.PutCentered(2, 14, 3, "Help Screen");
-  p.console.GotoXY(2, 3);
-  LoadHelpPage(p);
-  for (int line = 1; line <= kHelpLines; ++line) tk.PutPlain(3, line + 2, HelpLine(p, line));
-  tk.PutCentered(24, 15, 3, "Press any key to continue");
-  tk.GetKeyCode();
-  tk.PopWindow();
-}
-
+// Reads page HelpContext of the help file into HelpPage.
 void LoadHelpPage(Program& p) {
   const int page = p.HelpContext;
   std::unique_ptr<RecordFile> file;
@@ -40,6 +27,20 @@ void LoadHelpPage(Program& p) {
   CheckHostResult(file->Read(p.HelpPage.data(), kHelpPageSize, &done), ErrorSite::HelpRead, page);
   if (done != kHelpPageSize) RunTimeError(kShortRead, ErrorSite::HelpRead, page);
   CheckHostResult(file->Close(), ErrorSite::HelpClose, page);
+}
+
+}  // namespace
+
+void ShowHelp(Program& p) {
+  Toolkit& tk = p.toolkit;
+  tk.PushWindow(1, 1, 80, 25, 15, 3, 176);
+  tk.PutCentered(2, 14, 3, "Help Screen");
+  p.console.GotoXY(2, 3);
+  LoadHelpPage(p);
+  for (int line = 1; line <= kHelpLines; ++line) tk.PutPlain(3, line + 2, HelpLine(p, line));
+  tk.PutCentered(24, 15, 3, "Press any key to continue");
+  tk.GetKeyCode();
+  tk.PopWindow();
 }
 
 }  // namespace telvora

@@ -8,6 +8,5 @@ namespace telvora {
 constexpr const char* kHelpFileName = "phone.hlp";
 
 void ShowHelp(Program& p);
-void LoadHelpPage(Program& p);
 
 }  // namespace telvora

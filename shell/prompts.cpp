@@ -1,11 +1,12 @@
 #include "shell/prompts.h"
 
+#include "screen/cp437.h"
 #include "screen/key_codes.h"
 
 namespace telvora {
 
 uint8_t UpperKey(uint8_t code) {
-  return code >= 'a' && code <= 'z' ? static_cast<uint8_t>(code - 'a' + 'A') : code;
+  return UpperCase(code);
 }
 
 void ReadMenuLetter(Program& p) {

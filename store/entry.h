@@ -54,9 +54,14 @@ struct Entry {
     const FieldLayout& layout = kFieldLayout[static_cast<int>(f)];
     return TextField(bytes.data() + layout.offset, layout.capacity);
   }
-  const TextField field(Field f) const { return const_cast<Entry*>(this)->field(f); }
+  TextFieldView field(Field f) const {
+    const FieldLayout& layout = kFieldLayout[static_cast<int>(f)];
+    return TextFieldView(bytes.data() + layout.offset, layout.capacity);
+  }
   // The whole record is copied as it stands, tails included.
   bool free() const { return field(Field::Name).empty(); }
+  // Byte for byte, the tails too: two entries are equal when their records are.
+  bool operator==(const Entry&) const = default;
 };
 
 static_assert(sizeof(Entry) == kEntrySize);

@@ -6,6 +6,17 @@
 #include "store/run_error.h"
 
 namespace telvora {
+namespace {
+
+// Name order: unsigned bytes over the shorter length, then the shorter first.
+bool NameLess(const Entry& a, const Entry& b) {
+  const TextFieldView x = a.field(Field::Name), y = b.field(Field::Name);
+  const auto* p = a.bytes.data() + 1;
+  const auto* q = b.bytes.data() + 1;
+  return std::lexicographical_compare(p, p + x.length(), q, q + y.length());
+}
+
+}  // namespace
 
 void EntryTable::ClearScratchEntry() {
   scratch_.bytes.fill(0);
@@ -32,13 +43,6 @@ std::optional<int> EntryTable::FindFreeSlot() const {
     if (slot(number).free()) return number;
   }
   return std::nullopt;
-}
-
-bool NameLess(const Entry& a, const Entry& b) {
-  const TextField x = a.field(Field::Name), y = b.field(Field::Name);
-  const auto* p = a.bytes.data() + 1;
-  const auto* q = b.bytes.data() + 1;
-  return std::lexicographical_compare(p, p + x.length(), q, q + y.length());
 }
 
 void EntryTable::Exchange(int k) {

@@ -22,24 +22,19 @@ class EntryTable {
   Entry& slot(int number) { return *slots_[number - 1]; }
   const Entry& slot(int number) const { return *slots_[number - 1]; }
 
-  Entry& scratch() { return scratch_; }
-
   void AllocateEntries();
   void ReleaseEntries();
-  void ClearScratchEntry();
   std::optional<int> FindFreeSlot() const;
   void SortEntries();
   void RemoveSlot(int number);
 
  private:
+  void ClearScratchEntry();
   void Exchange(int k);
 
   int max_entries_;
   std::vector<std::unique_ptr<Entry>> slots_;
   Entry scratch_;
 };
-
-// Name order: unsigned bytes over the shorter length, then the shorter first.
-bool NameLess(const Entry& a, const Entry& b);
 
 }  // namespace telvora

@@ -4,10 +4,13 @@
 // order); the lines up to the next such line are the page's text. Each page is written as
 // 20 lines of one length byte and 76 characters (1540 bytes). Non-ASCII characters are
 // stored in code page 437.
-#include <cstdio>
+#include <charconv>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "screen/cp437.h"
@@ -16,26 +19,27 @@ namespace {
 
 constexpr size_t kLines = 20, kWidth = 76;
 
-// Decodes UTF-8 into code page 437; false when a character has no code page 437 form.
-bool ToCp437(const std::string& utf8, std::string* out) {
-  for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int extra = lead < 0x80         ? 0
-                      : (lead >> 5) == 6  ? 1
-                      : (lead >> 4) == 14 ? 2
-                      : (lead >> 3) == 30 ? 3
-                                          : -1;
-    if (extra < 0 || i + extra >= utf8.size()) return false;
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    i += extra + 1;
-    const auto ch = telvora::UnicodeToCp437(cp);
-    if (!ch) return false;
-    out->push_back(static_cast<char>(*ch));
+// Decodes UTF-8 into code page 437; the problem, or nullptr when every character has a
+// code page 437 form.
+const char* ToCp437(std::string_view utf8, std::string* out) {
+  while (!utf8.empty()) {
+    const telvora::Utf8Char ch = telvora::DecodeUtf8Char(utf8);
+    if (ch.status != telvora::Utf8Char::Status::Valid) return "the text is not valid UTF-8";
+    const auto pc = telvora::UnicodeToCp437(ch.code_point);
+    if (!pc) return "a character has no PC form";
+    out->push_back(static_cast<char>(*pc));
+    utf8.remove_prefix(ch.length);
   }
-  return true;
+  return nullptr;
+}
+
+// The page number of a line "@page N": digits alone, nothing before or after them.
+std::optional<int> PageNumber(std::string_view text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;  // no sign either
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
 }
 
 int Fail(const std::string& message) {
@@ -54,18 +58,21 @@ int main(int argc, char** argv) {
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string where = std::string(argv[1]) + ":" + std::to_string(number) + ": ";
     if (line.rfind("@page ", 0) == 0) {
-      if (std::stoi(line.substr(6)) != static_cast<int>(pages.size())) {
-        return Fail("line " + std::to_string(number) + ": pages must be numbered 0, 1, 2, ...");
+      const std::optional<int> page = PageNumber(std::string_view(line).substr(6));
+      if (!page) return Fail(where + "\"" + line + "\" does not give a page number");
+      if (*page != static_cast<int>(pages.size())) {
+        return Fail(where + "pages must be numbered 0, 1, 2, ...");
       }
       pages.emplace_back();
       continue;
     }
     if (pages.empty()) continue;  // text before the first page is a comment
     std::string text;
-    if (!ToCp437(line, &text)) {
-      return Fail("page " + std::to_string(pages.size() - 1) + ", line " +
-                  std::to_string(pages.back().size() + 1) + ": a character has no PC form");
+    if (const char* problem = ToCp437(line, &text)) {
+      return Fail(where + "page " + std::to_string(pages.size() - 1) + ", line " +
+                  std::to_string(pages.back().size() + 1) + ": " + problem);
     }
     pages.back().push_back(text);
   }

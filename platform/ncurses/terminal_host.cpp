@@ -6,6 +6,9 @@
 #include <curses.h>
 // From term.h, whose capability macros (lines, columns, ...) would clash with ordinary names.
 extern "C" int tputs(const char* text, int affected_lines, int (*put)(int));
+extern "C" int setupterm(const char* name, int fd, int* error);
+extern "C" struct term* set_curterm(struct term* terminal);
+extern "C" int del_curterm(struct term* terminal);
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -13,21 +16,20 @@ extern "C" int tputs(const char* text, int affected_lines, int (*put)(int));
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <deque>
 #include <functional>
 
+#include "platform/events/event_queue.h"
 #include "platform/ncurses/terminal_signals.h"
 #include "platform/posix/posix_files.h"
+#include "platform/terminal/cell_look.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/screen_writer.h"
-#include "screen/cp437.h"
 
 namespace telvora {
 namespace {
@@ -78,158 +80,46 @@ constexpr std::string_view kCursorUnderline = "\x1b[4 q";
 constexpr std::string_view kCursorBlock = "\x1b[2 q";
 constexpr std::string_view kCursorReset = "\x1b[0 q";
 
-// PC colour numbers to ANSI ones: red and blue change places.
-short AnsiColour(int pc) {
-  return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
-}
-
-enum class ColourMode { Sixteen, Eight, Mono };
-
-// Code page 437 characters 128 to 167 as plain letters, for terminals without Unicode.
-constexpr std::string_view kAccentStandIns = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao";
-
-chtype NarrowGlyph(uint8_t c) {
-  switch (c) {
-    case 179:
-    case 186:
-      return ACS_VLINE;
-    case 196:
-    case 205:
-      return ACS_HLINE;
-    case 218:
-    case 201:
-    case 213:
-    case 214:
-      return ACS_ULCORNER;
-    case 191:
-    case 187:
-    case 184:
-    case 183:
-      return ACS_URCORNER;
-    case 192:
-    case 200:
-    case 212:
-    case 211:
-      return ACS_LLCORNER;
-    case 217:
-    case 188:
-    case 190:
-    case 189:
-      return ACS_LRCORNER;
-    case 195:
-    case 204:
-    case 198:
-    case 199:
-      return ACS_LTEE;
-    case 180:
-    case 185:
-    case 181:
-    case 182:
-      return ACS_RTEE;
-    case 194:
-    case 203:
-    case 209:
-    case 210:
-      return ACS_TTEE;
-    case 193:
-    case 202:
-    case 207:
-    case 208:
-      return ACS_BTEE;
-    case 197:
-    case 206:
-    case 215:
-    case 216:
-      return ACS_PLUS;
-    case 176:
-    case 177:
-    case 178:
-      return ACS_CKBOARD;
-    case 219:
-    case 220:
-    case 221:
-    case 222:
-    case 223:
-      return ACS_BLOCK;
-    case 7:
-    case 249:
-    case 250:
-    case 254:
-      return ACS_BULLET;
-    case 248:
-      return ACS_DEGREE;
-    case 241:
-      return ACS_PLMINUS;
-    case 242:
-      return ACS_GEQUAL;
-    case 243:
-      return ACS_LEQUAL;
-    case 227:
-      return ACS_PI;
-    case 156:
-      return ACS_STERLING;
-    case 4:
-      return ACS_DIAMOND;
-    case 24:
-    case 30:
-      return ACS_UARROW;
-    case 25:
-    case 31:
-      return ACS_DARROW;
-    case 26:
-    case 16:
-      return ACS_RARROW;
-    case 27:
-    case 17:
-      return ACS_LARROW;
-    default:
-      break;
-  }
-  if (c >= 32 && c < 127) return c;
-  if (c == 0 || c == 255) return ' ';
-  if (c >= 128 && c < 128 + kAccentStandIns.size())
-    return static_cast<uint8_t>(kAccentStandIns[c - 128]);
-  if (c == 225) return 's';
-  return '?';
-}
-
-class NcursesTerminal final : public TerminalHost {
+class NcursesTerminal final : public TerminalHost, private EventSource {
  public:
   NcursesTerminal(ScreenModel& screen, Printer& printer) : screen_(screen), printer_(printer) {}
   ~NcursesTerminal() override { Close(""); }
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
   bool Start(std::string* error);
   void Close(std::string_view final_line) override;
 
-  std::optional<InputEvent> NextEvent(int timeout_ms) override;
-  bool KeyPending(int timeout_ms) override;
-  void DropPendingPresses(uint8_t button) override;
-  std::optional<PointerPosition> Pointer() override { return pointer_; }
-  uint64_t NowMs() override;
-  void Sleep(int ms) override;
+  std::optional<InputEvent> NextEvent(int timeout_ms) override {
+    return events_.NextEvent(timeout_ms);
+  }
+  bool KeyPending(int timeout_ms) override { return events_.KeyPending(timeout_ms); }
+  void DropPendingPresses(uint8_t button) override { events_.DropPendingPresses(button); }
+  std::optional<PointerPosition> Pointer() override { return events_.Pointer(); }
+  uint64_t NowMs() override;  // the clock of Host and of EventSource
+  void Sleep(int ms) override { events_.Sleep(ms); }
   void Beep() override { beep(); }
   FileSystem& Files() override { return files_; }
   Printer& Print() override { return printer_; }
 
  private:
-  void SetUpColours();
-  void SetUpGlyphs();
+  // The characters and colours this terminal can show.
+  TerminalForms Forms() const;
   // Draws the screen model, holding first while the terminal is too small.
   void Present();
   void Draw();
   void ShowSizeNotice();
   bool TooSmall() const { return rows_ < kRows || columns_ < kColumns; }
-  // Waits at most `wait_ms` (negative: without limit) for input or a signal, then takes
-  // whatever arrived into the event queue.
+  // Waits at most `wait_ms` (negative: without limit) for input or a signal, then hands
+  // whatever arrived to the event queue.
   void Pump(int wait_ms);
-  // Presents the screen, then takes input until `ready()` holds or `timeout_ms` passes
-  // (negative: no limit), drawing again after a resize. False on the timeout.
-  bool WaitUntil(int timeout_ms, const std::function<bool()>& ready);
+  // The event queue's waits: the screen presented first, drawn again after a resize.
+  void BeforeWait() override { Present(); }
+  void WaitForInput(int wait_ms) override;
   void HandleResize();
-  void Take(const InputEvent& event);
+  // From a signal or a closed terminal: the queue then ends every wait with a hang-up.
+  void HangUp();
   TerminalCodes Codes() const;
-  // How a cell's colour byte is drawn on this terminal.
-  Rendition RenditionOf(uint8_t attr) const;
   // The blank picture of the terminal's size.
   Picture Blank() const;
 
@@ -240,21 +130,19 @@ class NcursesTerminal final : public TerminalHost {
   struct termios saved_termios_ = {};  // the modes as the user had them, put back at the end
   bool open_ = false;
   bool utf8_ = false;
-  ColourMode colour_mode_ = ColourMode::Mono;
   bool shape_settable_ = false;
   bool mouse_ = false;
   bool mouse_on_ = false;
-  std::array<OutCell, 256> glyphs_{};  // the character of each code page 437 byte
+  CellLook look_;  // how each cell is drawn here
   std::optional<ScreenWriter> writer_;
   int rows_ = 0;
   int columns_ = 0;
 
   InputDecoder decoder_;
-  std::deque<InputEvent> events_;
+  EventQueue events_{*this};
   bool input_open_ = true;
   bool hangup_ = false;
   bool redraw_needed_ = false;
-  std::optional<PointerPosition> pointer_;
   CursorShape shape_sent_ = CursorShape::Hidden;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
@@ -273,6 +161,14 @@ bool NcursesTerminal::Start(std::string* error) {
     *error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return false;
   }
+  // The type is looked up on its own first: a newterm that fails on an unknown type
+  // leaves its half-made screen behind.
+  int lookup_error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &lookup_error) != OK) {
+    *error = std::string("the terminal type '") + term + "' cannot be used";
+    return false;
+  }
+  del_curterm(set_curterm(nullptr));
   terminal_ = newterm(nullptr, stdout, stdin);
   if (terminal_ == nullptr) {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
@@ -304,8 +200,7 @@ bool NcursesTerminal::Start(std::string* error) {
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   decoder_ = InputDecoder(utf8_);
-  SetUpColours();
-  SetUpGlyphs();
+  look_ = CellLook(Forms());
   writer_.emplace(Codes());
 
   const std::string term_name = term;
@@ -323,32 +218,25 @@ bool NcursesTerminal::Start(std::string* error) {
   return true;
 }
 
-void NcursesTerminal::SetUpColours() {
+TerminalForms NcursesTerminal::Forms() const {
+  TerminalForms forms;
   const int colours = tigetnum("colors");
   if (Capability("setaf").empty() || Capability("setab").empty() || colours < 8) {
-    colour_mode_ = ColourMode::Mono;
+    forms.colours = ColourForm::Mono;
   } else if (colours >= 16) {
-    colour_mode_ = ColourMode::Sixteen;
+    forms.colours = ColourForm::Sixteen;
   } else {
-    colour_mode_ = ColourMode::Eight;  // bright foregrounds through bold
+    forms.colours = ColourForm::Eight;
   }
-}
-
-void NcursesTerminal::SetUpGlyphs() {
-  for (int c = 0; c < 256; ++c) {
-    const auto ch = static_cast<uint8_t>(c);
-    const chtype narrow = NarrowGlyph(ch);
-    OutCell& glyph = glyphs_[c];
-    if (utf8_) {
-      glyph.ch = Cp437ToUnicode(ch);
-      // A character the terminal would not show in one cell gets its plain stand-in.
-      if (wcwidth(static_cast<wchar_t>(glyph.ch)) != 1) glyph.ch = narrow & A_CHARTEXT;
-      if (glyph.ch < 32) glyph.ch = '?';
-    } else {
-      glyph.ch = narrow & A_CHARTEXT;
-      glyph.rendition.line_drawing = (narrow & A_ALTCHARSET) != 0;
-    }
+  if (utf8_) {
+    forms.characters = CharacterForm::Utf8;
+    forms.one_cell = [](char32_t ch) { return wcwidth(static_cast<wchar_t>(ch)) == 1; };
+  } else {
+    // Line drawing as ncurses does it: the characters acsc names, plain stand-ins elsewhere.
+    forms.acsc = Capability("acsc");
+    forms.characters = forms.acsc.empty() ? CharacterForm::Ascii : CharacterForm::LineDrawing;
   }
+  return forms;
 }
 
 TerminalCodes NcursesTerminal::Codes() const {
@@ -398,50 +286,15 @@ uint64_t NcursesTerminal::NowMs() {
 
 // --- Drawing -------------------------------------------------------------------------
 
-Rendition NcursesTerminal::RenditionOf(uint8_t attr) const {
-  const int fg = ForegroundOf(attr);
-  const int bg = BackgroundOf(attr) & 7;
-  Rendition rendition;
-  switch (colour_mode_) {
-    case ColourMode::Sixteen:
-      rendition.foreground = AnsiColour(fg);
-      rendition.background = AnsiColour(bg);
-      break;
-    case ColourMode::Eight:
-      rendition.foreground = AnsiColour(fg & 7);
-      rendition.background = AnsiColour(bg);
-      rendition.bold = fg >= 8;
-      break;
-    case ColourMode::Mono:
-      // Light grey backgrounds (input fields, labels, the title's windows) in reverse,
-      // coloured text on them (labels) underlined too; blue backgrounds (key boxes)
-      // underlined; bright text bold.
-      if (bg == 7) {
-        rendition.reverse = true;
-        rendition.underline = (fg & 7) != 0 && (fg & 7) != 7;
-      } else if (bg == 1) {
-        rendition.underline = true;
-      }
-      rendition.bold = fg >= 8;
-      break;
-  }
-  return rendition;
-}
-
 Picture NcursesTerminal::Blank() const {
-  return Picture(columns_, rows_, OutCell{' ', RenditionOf(Attr(7, 0))});
+  return Picture(columns_, rows_, look_.Of(Cell{' ', Attr(7, 0)}));
 }
 
 void NcursesTerminal::Draw() {
   Picture picture = Blank();
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = screen_.At(column, row);
-      OutCell& out = picture.At(row - 1, column - 1);
-      out = glyphs_[cell.ch];
-      const bool line_drawing = out.rendition.line_drawing;
-      out.rendition = RenditionOf(cell.attr);
-      out.rendition.line_drawing = line_drawing;
+      picture.At(row - 1, column - 1) = look_.Of(screen_.At(column, row));
     }
   }
   const Cursor& cursor = screen_.cursor();
@@ -502,7 +355,7 @@ void NcursesTerminal::Pump(int wait_ms) {
   const nfds_t count = input_open_ ? 2 : 1;
   if (poll(fds, count, wait_ms) < 0) fds[0].revents = fds[1].revents = 0;
   if (fds[0].revents & POLLIN) terminal_signals::Drain();
-  if (terminal_signals::HangupArrived()) hangup_ = true;
+  if (terminal_signals::HangupArrived()) HangUp();
   if (terminal_signals::TakeResize()) HandleResize();
   if (input_open_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
     char buffer[4096];
@@ -511,62 +364,20 @@ void NcursesTerminal::Pump(int wait_ms) {
       decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       input_open_ = false;  // the terminal has gone away
-      hangup_ = true;
+      HangUp();
     }
   }
-  while (std::optional<InputEvent> event = decoder_.Next(NowMs())) events_.push_back(*event);
+  while (std::optional<InputEvent> event = decoder_.Next(NowMs())) events_.Arrive(*event);
 }
 
-void NcursesTerminal::Take(const InputEvent& event) {
-  if (event.kind == EventKind::MouseMove) pointer_ = PointerPosition{event.column, event.row};
+void NcursesTerminal::WaitForInput(int wait_ms) {
+  Pump(wait_ms);
+  if (redraw_needed_) Present();
 }
 
-bool NcursesTerminal::WaitUntil(int timeout_ms, const std::function<bool()>& ready) {
-  Present();
-  const uint64_t deadline = NowMs() + static_cast<uint64_t>(timeout_ms < 0 ? 0 : timeout_ms);
-  for (;;) {
-    Pump(0);
-    if (ready()) return true;
-    const uint64_t now = NowMs();
-    if (timeout_ms >= 0 && now >= deadline) return false;
-    Pump(timeout_ms < 0 ? -1 : static_cast<int>(deadline - now));
-    if (redraw_needed_) Present();
-  }
-}
-
-std::optional<InputEvent> NcursesTerminal::NextEvent(int timeout_ms) {
-  if (!WaitUntil(timeout_ms, [this] { return hangup_ || !events_.empty(); })) return std::nullopt;
-  if (hangup_) return InputEvent::Hang();
-  const InputEvent event = events_.front();
-  events_.pop_front();
-  Take(event);
-  return event;
-}
-
-bool NcursesTerminal::KeyPending(int timeout_ms) {
-  return WaitUntil(timeout_ms, [this] {
-    while (!events_.empty() && events_.front().IsMouse()) {
-      Take(events_.front());
-      events_.pop_front();
-    }
-    return hangup_ || !events_.empty();  // after a hang-up the next NextEvent gives it
-  });
-}
-
-void NcursesTerminal::DropPendingPresses(uint8_t button) {
-  Pump(0);
-  std::erase_if(events_, [button](const InputEvent& event) {
-    return event.kind == EventKind::MouseButton && event.code == button;
-  });
-}
-
-void NcursesTerminal::Sleep(int ms) {
-  Present();
-  const uint64_t deadline = NowMs() + static_cast<uint64_t>(ms < 0 ? 0 : ms);
-  for (uint64_t now = NowMs(); now < deadline && !hangup_; now = NowMs()) {
-    Pump(static_cast<int>(deadline - now));
-    if (redraw_needed_) Present();
-  }
+void NcursesTerminal::HangUp() {
+  hangup_ = true;
+  events_.Arrive(InputEvent::Hang());
 }
 
 }  // namespace

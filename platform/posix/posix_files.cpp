@@ -23,6 +23,9 @@ class PosixRecordFile : public RecordFile {
   ~PosixRecordFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
+  // The descriptor has one owner, which closes it.
+  PosixRecordFile(const PosixRecordFile&) = delete;
+  PosixRecordFile& operator=(const PosixRecordFile&) = delete;
 
   int Read(uint8_t* data, size_t size, size_t* done) override {
     *done = 0;
@@ -165,12 +168,17 @@ int PosixFileSystem::CommitReplacement(const std::string& temp_name, const std::
   if (::rename(temp_name.c_str(), final_path.c_str()) != 0) return errno;
   // Make the new directory entry itself durable.
   const std::string directory = std::filesystem::path(final_path).parent_path().string();
-  const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY);
+  SyncDirectory(directory.empty() ? "." : directory);
+  return 0;
+}
+
+void PosixFileSystem::SyncDirectory(const std::string& directory) {
+  // The book is in its place already; a directory that cannot be flushed changes nothing.
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
-  return 0;
 }
 
 int PosixFileSystem::Remove(const std::string& name) {

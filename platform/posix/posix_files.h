@@ -19,6 +19,10 @@ class PosixFileSystem : public FileSystem {
   int CommitReplacement(const std::string& temp_name, const std::string& target) override;
   int Remove(const std::string& name) override;
 
+ protected:
+  // Flushes `directory` itself to the disk, after a rename into it (tests watch it).
+  virtual void SyncDirectory(const std::string& directory);
+
  private:
   std::string PathOf(const std::string& name) const;
   // The file that `name` stands for: the target of a symbolic link, else `name` itself.

@@ -9,11 +9,15 @@ class FaultyRecordFile : public RecordFile {
       : real_(std::move(real)), owner_(owner) {}
 
   int Read(uint8_t* data, size_t size, size_t* done) override {
-    if (owner_.Trip()) return Fail(data, size, done, /*write=*/false);
+    if (owner_.Trip()) {
+      return Fail(size, done, [&](size_t n) { return real_->Read(data, n, done); });
+    }
     return real_->Read(data, size, done);
   }
   int Write(const uint8_t* data, size_t size, size_t* done) override {
-    if (owner_.Trip()) return Fail(const_cast<uint8_t*>(data), size, done, /*write=*/true);
+    if (owner_.Trip()) {
+      return Fail(size, done, [&](size_t n) { return real_->Write(data, n, done); });
+    }
     return real_->Write(data, size, done);
   }
   int Seek(uint64_t offset) override {
@@ -27,12 +31,13 @@ class FaultyRecordFile : public RecordFile {
 
  private:
   // A short transfer moves half of the bytes and reports no error, as a full disk does.
-  int Fail(uint8_t* data, size_t size, size_t* done, bool write) {
+  template <typename Transfer>
+  int Fail(size_t size, size_t* done, Transfer transfer) {
     if (owner_.fault() == FaultyFiles::Fault::Error) {
       *done = 0;
       return owner_.error();
     }
-    return write ? real_->Write(data, size / 2, done) : real_->Read(data, size / 2, done);
+    return transfer(size / 2);
   }
 
   std::unique_ptr<RecordFile> real_;

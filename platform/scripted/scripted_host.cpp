@@ -8,7 +8,8 @@ ScriptedHost::ScriptedHost(std::string directory, FileSystem* files)
     : posix_files_(std::move(directory)), files_(files ? files : &posix_files_) {}
 
 ScriptedHost& ScriptedHost::Queue(InputEvent event, int delay_ms) {
-  queue_.push_back({event, delay_ms});
+  const uint64_t previous = script_.empty() ? now_ : script_.back().arrival_ms;
+  script_.push_back({event, previous + static_cast<uint64_t>(std::max(delay_ms, 0))});
   return *this;
 }
 
@@ -17,47 +18,22 @@ ScriptedHost& ScriptedHost::Type(std::string_view characters) {
   return *this;
 }
 
-InputEvent ScriptedHost::Take() {
-  now_ = std::max(now_, ArrivalOfHead());
-  taken_at_ = now_;
-  const InputEvent event = queue_.front().event;
-  queue_.pop_front();
-  if (event.kind == EventKind::MouseMove) pointer_ = {event.column, event.row};
-  return event;
-}
-
-std::optional<InputEvent> ScriptedHost::NextEvent(int timeout_ms) {
-  if (queue_.empty()) {
-    if (timeout_ms < 0) throw ScriptExhausted();
-    now_ += timeout_ms;
-    return std::nullopt;
+void ScriptedHost::WaitForInput(int wait_ms) {
+  if (script_.empty()) {
+    if (wait_ms < 0) throw ScriptExhausted();
+    now_ += static_cast<uint64_t>(wait_ms);
+    return;
   }
-  if (timeout_ms >= 0 && ArrivalOfHead() > now_ + timeout_ms) {
-    now_ += timeout_ms;
-    return std::nullopt;
+  const uint64_t arrival = script_.front().arrival_ms;
+  if (wait_ms >= 0 && arrival > now_ + static_cast<uint64_t>(wait_ms)) {
+    now_ += static_cast<uint64_t>(wait_ms);
+    return;
   }
-  return Take();
-}
-
-bool ScriptedHost::KeyPending(int timeout_ms) {
-  const uint64_t deadline = now_ + timeout_ms;
-  while (!queue_.empty() && ArrivalOfHead() <= deadline) {
-    const InputEvent& head = queue_.front().event;
-    if (!head.IsMouse()) {
-      now_ = std::max(now_, ArrivalOfHead());
-      return true;
-    }
-    Take();
-  }
-  now_ = deadline;
-  return false;
-}
-
-void ScriptedHost::DropPendingPresses(uint8_t button) {
-  while (!queue_.empty() && ArrivalOfHead() <= now_) {
-    const InputEvent& head = queue_.front().event;
-    if (head.kind != EventKind::MouseButton || head.code != button) break;
-    Take();
+  now_ = std::max(now_, arrival);
+  while (!script_.empty() && script_.front().arrival_ms <= now_) {
+    const InputEvent event = script_.front().event;
+    script_.pop_front();
+    events_.Arrive(event);
   }
 }
 

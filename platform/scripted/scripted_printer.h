@@ -12,7 +12,7 @@ namespace telvora {
 
 class ScriptedPrinter : public Printer {
  public:
-  void Write(std::string_view bytes) override { line_ += bytes; }
+  void Write(std::string_view text) override { line_ += text; }
   int EndLine() override;
   int FinishRun() override;
 

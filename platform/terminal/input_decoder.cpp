@@ -430,29 +430,18 @@ InputDecoder::Step InputDecoder::DecodeSs3(std::string_view s, size_t start, boo
 }
 
 InputDecoder::Step InputDecoder::DecodeUtf8(std::string_view s, bool at_end) const {
-  const auto lead = static_cast<uint8_t>(s[0]);
-  size_t length = 0;
-  char32_t code_point = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code_point = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code_point = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code_point = lead & 0x07;
-  } else {
-    return {Status::Done, 1, std::nullopt};  // a stray continuation or an invalid lead
+  const Utf8Char ch = DecodeUtf8Char(s);
+  switch (ch.status) {
+    case Utf8Char::Status::Truncated:
+      return at_end ? Step{Status::Done, ch.length, std::nullopt} : NeedMore();
+    case Utf8Char::Status::Invalid:
+      return {Status::Done, ch.length, std::nullopt};  // broken: keep what follows
+    case Utf8Char::Status::Valid:
+      break;
   }
-  for (size_t k = 1; k < length; ++k) {
-    if (k >= s.size()) return at_end ? Step{Status::Done, k, std::nullopt} : NeedMore();
-    const auto c = static_cast<uint8_t>(s[k]);
-    if ((c & 0xC0) != 0x80) return {Status::Done, k, std::nullopt};  // broken: keep what follows
-    code_point = (code_point << 6) | (c & 0x3F);
-  }
-  const std::optional<uint8_t> mapped = UnicodeToCp437(code_point);
-  return {Status::Done, length, mapped ? std::optional(InputEvent::Char(*mapped)) : std::nullopt};
+  const std::optional<uint8_t> mapped = UnicodeToCp437(ch.code_point);
+  return {Status::Done, ch.length,
+          mapped ? std::optional(InputEvent::Char(*mapped)) : std::nullopt};
 }
 
 }  // namespace telvora

@@ -10,6 +10,8 @@
 #   wait_exit          waits until the program has ended; prints its exit code
 #   pane_flags         prints cursor_flag,alternate_on of the pane
 #   fail MESSAGE       ends the test with a message and the screen
+# In a build with AddressSanitizer and UndefinedBehaviorSanitizer their reports go to files
+# (a terminal in tmux would swallow them); any report fails the test when it ends.
 set -u
 
 BIN=$(readlink -f "$1")
@@ -17,9 +19,63 @@ HELP=$(readlink -f "$2")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/telvora-e2e-XXXXXX")
 SOCKET="telvora-e2e-$$"
 
-cleanup() {
+# Every sanitized process of the test, in tmux or not, writes its report to
+# $SANITIZER_DIR/report.PID; the runner's options stay, the log path is ours. GCC's
+# UndefinedBehaviorSanitizer beside AddressSanitizer ignores log_path and writes to standard
+# error, so the program in tmux has its standard error in $SANITIZER_DIR/stderr.N as well.
+SANITIZER_DIR="$WORK/sanitizer"
+RUNS=0
+mkdir -p "$SANITIZER_DIR"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}log_path='$SANITIZER_DIR/report'"
+export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}:log_path='$SANITIZER_DIR/report'"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}log_path='$SANITIZER_DIR/report'"
+
+# Fails when a sanitizer has written a report, printing the first lines of each.
+check_sanitizer_reports() {
+  local reports=() file
+  for file in "$SANITIZER_DIR"/report.*; do [ -e "$file" ] && reports+=("$file"); done
+  for file in "$SANITIZER_DIR"/stderr.*; do
+    [ -e "$file" ] && grep -qE 'runtime error:|Sanitizer' "$file" && reports+=("$file")
+  done
+  [ ${#reports[@]} = 0 ] && return 0
+  echo "FAIL: ${#reports[@]} sanitizer report(s)" >&2
+  for file in "${reports[@]}"; do
+    echo "--- ${file##*/} ---" >&2
+    head -n 40 "$file" >&2
+  done
+  return 1
+}
+
+# Ends the tmux server and waits (at most 10 s) until the processes of its panes have gone,
+# so that what they write at their end (a sanitizer's report among it) is complete.
+stop_tmux() {
+  local pids="" pid children
+  local queue
+  queue=$(tmux -L "$SOCKET" list-panes -a -F '#{pane_pid}' 2>/dev/null)
+  while [ -n "$queue" ]; do
+    children=""
+    for pid in $queue; do
+      pids+=" $pid"
+      children+=" $(ps -o pid= --ppid "$pid" 2>/dev/null)"
+    done
+    queue=$(echo $children)
+  done
   tmux -L "$SOCKET" kill-server 2>/dev/null
+  [ -n "$pids" ] || return 0
+  pids=$(echo $pids | tr ' ' ,)
+  # A process that has ended but waits to be reaped (state Z) counts as gone.
+  for _ in $(seq 1 200); do
+    ps -o stat= -p "$pids" 2>/dev/null | grep -qv '^Z' || return 0
+    sleep 0.05
+  done
+}
+
+cleanup() {
+  stop_tmux
+  local clean=0
+  check_sanitizer_reports || clean=1
   rm -rf "$WORK"
+  [ "$clean" = 0 ] || exit 1
 }
 trap cleanup EXIT
 
@@ -40,14 +96,18 @@ start_program() {
   cat > "$WORK/run.sh" <<SCRIPT
 cd $(printf '%q' "$dir") || exit 1
 stty -g > $(printf '%q' "$WORK/stty.before")
-env$env_args $(printf '%q' "$BIN")
-echo \$? > $(printf '%q' "$WORK/exit.code")
+env$env_args $(printf '%q' "$BIN") 2> $(printf '%q' "$SANITIZER_DIR/stderr.$RUNS")
+status=\$?
+cat $(printf '%q' "$SANITIZER_DIR/stderr.$RUNS") >&2
+echo \$status > $(printf '%q' "$WORK/exit.code")
 stty -g > $(printf '%q' "$WORK/stty.after")
 exec sleep 600
 SCRIPT
   tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 \
-    -e TERM=tmux-256color -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 "bash $WORK/run.sh"
+    -e TERM=tmux-256color -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 -e "ASAN_OPTIONS=$ASAN_OPTIONS" \
+    -e "UBSAN_OPTIONS=$UBSAN_OPTIONS" -e "LSAN_OPTIONS=$LSAN_OPTIONS" "bash $WORK/run.sh"
   tmux -L "$SOCKET" set -g status off
+  RUNS=$((RUNS + 1))
 }
 
 keys() { tmux -L "$SOCKET" send-keys "$@"; }
@@ -91,7 +151,7 @@ program_pid() {
 
 # Ends the tmux server and forgets the last run, so that a script can start another.
 end_program() {
-  tmux -L "$SOCKET" kill-server 2>/dev/null
+  stop_tmux
   rm -f "$WORK/exit.code" "$WORK/stty.before" "$WORK/stty.after"
 }
 

@@ -1,7 +1,17 @@
-# The program's spine in a real terminal: title, main menu, help, exit with and without
-# saving, a run-time error stop, the ways the program is ended from outside, and a window
-# that becomes too small while the menu is up.
+# The program's spine in a real terminal: title, main menu and its colours, help, exit with
+# and without saving, a run-time error stop, the ways the program is ended from outside, and
+# a window that becomes too small while the menu is up.
 source "$(dirname "$0")/lib.sh"
+
+# wait_for_colours REGEX MESSAGE TEXT: waits until the pane with its SGR colours matches
+# REGEX; else fails with MESSAGE and the coloured line holding TEXT.
+wait_for_colours() {
+  for _ in $(seq 1 200); do
+    screen_colours | grep -qE -- "$1" && return 0
+    sleep 0.05
+  done
+  fail "$2: $(screen_colours | grep -F -- "$3" | cat -v)"
+}
 
 DIR="$WORK/book"
 mkdir -p "$DIR"
@@ -17,6 +27,10 @@ wait_for "Help Screen"
 text "q"
 wait_for "Enter number"
 screen | grep -qF "Help Screen" && fail "the help screen stayed"
+# The colours arrive as the PC showed them: the box behind the version red (not blue) with
+# light red letters, the menu's key letters on blue.
+wait_for_colours $'\e\\[(91|38;5;9)m\e\\[(41|48;5;1)m +Version 6b' "the version box is not light red on red" "Version"
+wait_for_colours $'\e\\[(44|48;5;4)m E ' "the key letter E is not on blue" "Enter number"
 text "X"
 wait_for "Do you want to save the file ?"
 text "Y"

@@ -27,17 +27,11 @@ TEST(EnterCommand, CompleteEntryWithDefaultsIsStoredAndTheScreenCleared) {
   EnterCommand(t.program);
   EXPECT_EQ(t.program.HelpContext, 1);
   EXPECT_EQ(t.program.CurrentSlot, 1);
-  const EntryTexts e = TextsOf(t.program.table.slot(1));
-  EXPECT_EQ(e.name, "Ann Lee");
-  EXPECT_EQ(e.street, "1 Main St");
-  EXPECT_EQ(e.city, "Orlando");
-  EXPECT_EQ(e.state, "Fla");
-  EXPECT_EQ(e.zip, "32801");
-  EXPECT_EQ(e.area + e.exchange + e.line, "4075551234");
-  EXPECT_EQ(e.work_area + e.work_exchange + e.work_line, "8005550000");
-  EXPECT_EQ(e.notes, "note");
+  EXPECT_EQ(t.program.table.slot(1),
+            MakeEntry({"Ann Lee", "1 Main St", "Orlando", "Fla", "32801", "407", "555", "1234",
+                       "800", "555", "0000", "note"}));
   EXPECT_EQ(t.host.pending(), 0u);
-  for (int row = 1; row <= kRows; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+  EXPECT_TRUE(ScreenIsBlank(t.screen));
 }
 
 TEST(EnterCommand, GoldenCardOfTheNewEntryBeforeTheLastKey) {
@@ -90,7 +84,7 @@ TEST(EnterCommand, EmptyNameEndsItAtOnce) {
     t.host.Type(key);
     EnterCommand(t.program);  // no "Press Any Key to Continue": the script holds no more
     EXPECT_EQ(SlotNames(t.program.table), (std::vector<std::string>{"Bob", "", ""}));
-    for (int row = 1; row <= kRows; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+    EXPECT_TRUE(ScreenIsBlank(t.screen));
   }
 }
 

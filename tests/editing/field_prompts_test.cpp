@@ -14,8 +14,6 @@ namespace {
 
 using Prompt = std::function<void(Program&)>;
 
-constexpr uint8_t kAltDScan = 32;
-
 struct PromptCase {
   const char* golden;
   Prompt prompt;
@@ -148,7 +146,9 @@ TEST(FieldPrompts, ScreenWhenThePromptReturns) {
     if (c.row) {
       EXPECT_EQ(RowText(t.screen, c.row), c.row_text);
     }
-    for (int row = 1; c.cleared && row <= kRows; ++row) EXPECT_EQ(RowText(t.screen, row), blank);
+    if (c.cleared) {
+      EXPECT_TRUE(ScreenIsBlank(t.screen));
+    }
   }
 }
 

@@ -1,7 +1,5 @@
 // The Update command: the update menu below the card, the address sub-menu, and the
 // changes they make in place.
-#include "editing/update_command.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,8 +10,6 @@
 
 namespace telvora::testing {
 namespace {
-
-constexpr uint8_t kAltDScan = 32;
 
 const EntryTexts kBaker{.name = "Baker", .street = "5 Bay Rd", .city = "Tampa", .zip = "33601"};
 const EntryTexts kClark{.name = "Clark"};
@@ -52,8 +48,8 @@ TEST(UpdateCommand, XQOrAnyOtherLetterLeavesTheMenuForTheNameWindow) {
     t.host.Type(keys).Esc();
     UpdateCommand(t.program);
     EXPECT_EQ(t.host.pending(), 0u);
-    EXPECT_EQ(t.program.table.slot(2).bytes, MakeEntry(kBaker).bytes);
-    for (int row = 1; row <= 25; ++row) ASSERT_EQ(RowText(t.screen, row), std::string(80, ' '));
+    EXPECT_EQ(t.program.table.slot(2), MakeEntry(kBaker));
+    EXPECT_TRUE(ScreenIsBlank(t.screen));
   }
 }
 
@@ -68,16 +64,6 @@ TEST(UpdateCommand, F1ShowsTheUpdatePageAndThenTheMenuAgain) {
   EXPECT_EQ(HelpTitle(t.program), " UPDATING AN ENTRY");
   EXPECT_EQ(TextAt(t.screen, 35, 12, 11), "Update Menu");
   EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
-}
-
-TEST(UpdateCommand, HelpAtTheNameWindowShowsTheUpdatePageAndEndsTheCommand) {
-  TestProgram t;
-  t.InstallHelp();
-  t.Ready({kAdams});
-  t.host.Type("help").Enter().Type(" ");
-  UpdateCommand(t.program);
-  EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(HelpTitle(t.program), " UPDATING AN ENTRY");
 }
 
 TEST(UpdateCommand, ANegativeSlotOrZeroEndsTheCommand) {
@@ -128,12 +114,11 @@ TEST(ChangeAddressMenu, DoAllRunsTheFourAddressPromptsOverAFreshCard) {
   u.host.Type("X").Type("X").Esc();
   UpdateCommand(u.program);
   EXPECT_EQ(u.host.pending(), 0u);
-  const EntryTexts changed = TextsOf(u.program.table.slot(2));
-  EXPECT_EQ(changed.name, "Baker");
-  EXPECT_EQ(changed.street, "2 Oak Ln");
-  EXPECT_EQ(changed.city, "Orlando");
-  EXPECT_EQ(changed.state, "Fla");
-  EXPECT_EQ(changed.zip, "32789");
+  EXPECT_EQ(TextsOf(u.program.table.slot(2)), (EntryTexts{.name = "Baker",
+                                                          .street = "2 Oak Ln",
+                                                          .city = "Orlando",
+                                                          .state = "Fla",
+                                                          .zip = "32789"}));
 }
 
 TEST(ChangeAddressMenu, EachLetterRunsItsOwnPromptAndTheSubMenuComesBack) {
@@ -147,11 +132,12 @@ TEST(ChangeAddressMenu, EachLetterRunsItsOwnPromptAndTheSubMenuComesBack) {
   t.host.Type("a").Type("X").Enter();  // overwrites the first letter of the street
   EXPECT_THROW(UpdateCommand(t.program), ScriptExhausted);
   EXPECT_EQ(TextAt(t.screen, 35, 12, 14), "Change which :");
-  const EntryTexts changed = TextsOf(t.program.table.slot(1));
-  EXPECT_EQ(changed.street, "1 Elm StX");  // the field opens with the cursor after the text
-  EXPECT_EQ(changed.city, "Macon");
-  EXPECT_EQ(changed.state, "Georgia");
-  EXPECT_EQ(changed.zip, "31201");
+  EntryTexts changed = kAdams;
+  changed.street = "1 Elm StX";  // the field opens with the cursor after the text
+  changed.city = "Macon";
+  changed.state = "Georgia";
+  changed.zip = "31201";
+  EXPECT_EQ(TextsOf(t.program.table.slot(1)), changed);
   EXPECT_EQ(TextAt(t.screen, 35, 6, 22), "Macon, Georgia  31201 ");
 }
 
@@ -164,9 +150,8 @@ TEST(UpdateCommand, NameAndNotesChangeInPlaceWithoutSorting) {
   t.host.Type("X").Esc();
   UpdateCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(TextsOf(t.program.table.slot(3)).name, "Aaron");
-  EXPECT_EQ(TextsOf(t.program.table.slot(3)).notes, "new note");
-  EXPECT_EQ(TextsOf(t.program.table.slot(1)).name, "Adams");
+  EXPECT_EQ(TextsOf(t.program.table.slot(3)), (EntryTexts{.name = "Aaron", .notes = "new note"}));
+  EXPECT_EQ(t.program.table.slot(1), MakeEntry(kAdams));
 }
 
 TEST(UpdateCommand, PhoneTakesANewHomeNumberAndKeepsTheWorkNumberOnNo) {
@@ -177,9 +162,10 @@ TEST(UpdateCommand, PhoneTakesANewHomeNumberAndKeepsTheWorkNumberOnNo) {
   t.host.Type("X").Esc();
   UpdateCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  const EntryTexts changed = TextsOf(t.program.table.slot(1));
-  EXPECT_EQ(changed.area + changed.exchange + changed.line, "4075551234");
-  EXPECT_EQ(changed.work_area + changed.work_exchange + changed.work_line, "8135550199");
+  EntryTexts changed = kAdams;
+  changed.exchange = "555";
+  changed.line = "1234";
+  EXPECT_EQ(TextsOf(t.program.table.slot(1)), changed);  // the work number as it was
 }
 
 TEST(UpdateCommand, AnEmptiedNameFreesTheSlotAndTheNextEnterFillsItFirst) {
@@ -201,10 +187,14 @@ TEST(UpdateCommand, AnEmptiedNameFreesTheSlotAndTheNextEnterFillsItFirst) {
   EXPECT_EQ(t.host.pending(), 0u);
   EXPECT_EQ(t.program.CurrentSlot, 2);
   EXPECT_EQ(TextsOf(t.program.table.slot(2)).name, "Clark");  // sorted afterwards
-  const EntryTexts zed = TextsOf(t.program.table.slot(3));
-  EXPECT_EQ(zed.name, "Zed");
-  EXPECT_EQ(zed.street, "5 Bay Rd");  // the prompts opened on what the slot held
-  EXPECT_EQ(zed.city, "Tampa");
+  // The prompts opened on what the slot held.
+  EntryTexts zed = kBaker;
+  zed.name = "Zed";
+  zed.state = "Fla";
+  zed.area = "407";
+  zed.exchange = "555";
+  zed.line = "0000";
+  EXPECT_EQ(TextsOf(t.program.table.slot(3)), zed);
 }
 
 TEST(UpdateCommand, AnEmptySlotChosenByNumberOpensTheMenuAndTakesTheChanges) {

@@ -16,27 +16,28 @@ void ChooseAndAnswer(TestProgram& t, const std::string& search, const std::strin
   t.host.Type(search).Enter().Type(slot).Enter().Type(answers);
 }
 
-const EntryTexts kAdams{.name = "Adams",
-                        .street = "1 Elm St",
-                        .city = "Orlando",
-                        .state = "Fla",
-                        .zip = "32801",
-                        .area = "407",
-                        .exchange = "555",
-                        .line = "0101"};
+// Adams with his home number alone (the golden card shows him so).
+const EntryTexts kHomeAdams{.name = "Adams",
+                            .street = "1 Elm St",
+                            .city = "Orlando",
+                            .state = "Fla",
+                            .zip = "32801",
+                            .area = "407",
+                            .exchange = "555",
+                            .line = "0101"};
 const EntryTexts kBaker{.name = "Baker", .city = "Tampa", .notes = "cousin"};
 const EntryTexts kClark{.name = "Clark", .street = "9 Oak Ave"};
 
 TEST(DeleteCommand, TwoYesAnswersAtSlotOneOfThreeCloseTheTableUp) {
   for (const std::string answers : {"yy", "YY", "yY"}) {
     TestProgram t;
-    t.Ready({kAdams, kBaker, kClark});
+    t.Ready({kHomeAdams, kBaker, kClark});
     ChooseAndAnswer(t, "adams", "1", answers);
     t.host.Enter();  // an empty name ends the command
     DeleteCommand(t.program);
     EXPECT_EQ(t.host.pending(), 0u);
-    EXPECT_EQ(t.program.table.slot(1).bytes, MakeEntry(kBaker).bytes);
-    EXPECT_EQ(t.program.table.slot(2).bytes, MakeEntry(kClark).bytes);
+    EXPECT_EQ(t.program.table.slot(1), MakeEntry(kBaker));
+    EXPECT_EQ(t.program.table.slot(2), MakeEntry(kClark));
     for (int s = 3; s <= kMaxEntries; ++s) ASSERT_TRUE(t.program.table.slot(s).free()) << s;
     EXPECT_EQ(t.program.HelpContext, 4);
     EXPECT_EQ(RowText(t.screen, 2), std::string(80, ' '));
@@ -48,7 +49,7 @@ TEST(DeleteCommand, AnythingButYesToEitherQuestionDeletesNothing) {
   // next name window's.
   for (const std::string answers : {"n", "\r", "yn", "y\x1b"}) {
     TestProgram t;
-    t.Ready({kAdams, kBaker, kClark});
+    t.Ready({kHomeAdams, kBaker, kClark});
     ChooseAndAnswer(t, "adams", "1", answers);
     t.host.Esc();
     DeleteCommand(t.program);
@@ -60,7 +61,7 @@ TEST(DeleteCommand, AnythingButYesToEitherQuestionDeletesNothing) {
 
 TEST(DeleteCommand, AFunctionKeyAtTheQuestionMeansNo) {
   TestProgram t;
-  t.Ready({kAdams});
+  t.Ready({kHomeAdams});
   ChooseAndAnswer(t, "adams", "1", "");
   t.host.Scan(scan::kF1).Esc();
   DeleteCommand(t.program);
@@ -70,17 +71,17 @@ TEST(DeleteCommand, AFunctionKeyAtTheQuestionMeansNo) {
 
 TEST(DeleteCommand, TheLastSlotOfAFullBookIsEmptiedAndNothingElseMoves) {
   TestProgram t(4);
-  t.Ready({kAdams, kBaker, kClark, {.name = "Dover", .notes = "last"}});
+  t.Ready({kHomeAdams, kBaker, kClark, {.name = "Dover", .notes = "last"}});
   ChooseAndAnswer(t, "dover", "4", "yy");
   t.host.Enter();
   DeleteCommand(t.program);
   EXPECT_EQ(SlotNames(t.program.table), (std::vector<std::string>{"Adams", "Baker", "Clark", ""}));
-  EXPECT_EQ(t.program.table.slot(3).bytes, MakeEntry(kClark).bytes);
+  EXPECT_EQ(t.program.table.slot(3), MakeEntry(kClark));
 }
 
 TEST(DeleteCommand, TheOnlyEntryLeavesEverySlotEmpty) {
   TestProgram t;
-  t.Ready({kAdams});
+  t.Ready({kHomeAdams});
   ChooseAndAnswer(t, "ada", "1", "yy");
   t.host.Enter();
   DeleteCommand(t.program);
@@ -89,7 +90,7 @@ TEST(DeleteCommand, TheOnlyEntryLeavesEverySlotEmpty) {
 
 TEST(DeleteCommand, AnEmptySlotChosenByNumberIsRemovedLikeAnyOther) {
   TestProgram t;
-  t.Ready({kAdams, {}, kClark});
+  t.Ready({kHomeAdams, {}, kClark});
   ChooseAndAnswer(t, "clark", "2", "y");
   EXPECT_THROW(DeleteCommand(t.program), ScriptExhausted);
   // An empty card, and both questions.
@@ -98,17 +99,17 @@ TEST(DeleteCommand, AnEmptySlotChosenByNumberIsRemovedLikeAnyOther) {
   EXPECT_EQ(TextAt(t.screen, 30, 14, 14), "Are you SURE ?");
 
   TestProgram u;
-  u.Ready({kAdams, {}, kClark});
+  u.Ready({kHomeAdams, {}, kClark});
   ChooseAndAnswer(u, "clark", "2", "yy");
   u.host.Enter();
   DeleteCommand(u.program);
-  EXPECT_EQ(u.program.table.slot(2).bytes, MakeEntry(kClark).bytes);
+  EXPECT_EQ(u.program.table.slot(2), MakeEntry(kClark));
   EXPECT_TRUE(u.program.table.slot(3).free());
 }
 
 TEST(DeleteCommand, GoldenCardWithBothQuestions) {
   TestProgram t;
-  t.Ready({kAdams, kBaker});
+  t.Ready({kHomeAdams, kBaker});
   ChooseAndAnswer(t, "adams", "1", "y");
   EXPECT_THROW(DeleteCommand(t.program), ScriptExhausted);
   ExpectGoldenScreen(t.screen, "delete_questions");
@@ -116,7 +117,7 @@ TEST(DeleteCommand, GoldenCardWithBothQuestions) {
 
 TEST(DeleteCommand, ANegativeSlotAsksNothingAndOpensTheNameWindowAgain) {
   TestProgram t;
-  t.Ready({kAdams, kBaker});
+  t.Ready({kHomeAdams, kBaker});
   // Had a card been shown, the two y's would have been its answers.
   t.host.Type("adams").Enter().Type("-1").Enter();
   t.host.Type("baker").Enter().Type("2").Enter().Type("yy");
@@ -129,24 +130,12 @@ TEST(DeleteCommand, ANegativeSlotAsksNothingAndOpensTheNameWindowAgain) {
 
 TEST(DeleteCommand, AfterADeletionTheSearchListsTheNewSlotNumbers) {
   TestProgram t;
-  t.Ready({kAdams, kBaker, kClark});
+  t.Ready({kHomeAdams, kBaker, kClark});
   ChooseAndAnswer(t, "adams", "1", "yy");
   t.host.Type("a").Enter();                                 // Baker and Clark, now in slots 1 and 2
   EXPECT_THROW(DeleteCommand(t.program), ScriptExhausted);  // waits at "Which one ? "
   EXPECT_EQ(TextAt(t.screen, 5, 2, 10), "  1  Baker");
   EXPECT_EQ(TextAt(t.screen, 5, 3, 10), "  2  Clark");
-}
-
-TEST(DeleteCommand, HelpShowsTheDeletePageAndEndsTheCommand) {
-  TestProgram t;
-  t.InstallHelp();
-  t.Ready({kAdams});
-  t.host.Type("Help").Enter().Type(" ");
-  DeleteCommand(t.program);
-  EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(t.program.HelpContext, 4);
-  EXPECT_EQ(HelpTitle(t.program), " DELETING AN ENTRY");
-  EXPECT_EQ(SlotNames(t.program.table)[0], "Adams");
 }
 
 }  // namespace

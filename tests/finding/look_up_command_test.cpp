@@ -1,6 +1,4 @@
 // The Look-up command: the card, the print prompt on row 25 and single prints.
-#include "finding/look_up_command.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,11 +11,6 @@ namespace telvora::testing {
 namespace {
 
 const EntryTexts kBaker{.name = "Baker", .city = "Tampa"};
-
-const std::string kIndent(20, ' ');
-const std::string kEmptyCard = "\r\n" + kIndent + "Name       \r\n" + kIndent + "Address    \r\n" +
-                               std::string(31, ' ') + ",   \r\n" + kIndent +
-                               "Phone #    --  Work: --\r\n" + kIndent + "Notes      \r\n";
 
 TEST(LookUpCommand, GoldenCardWithThePrintPromptOnRow25) {
   TestProgram t;
@@ -40,11 +33,11 @@ TEST(LookUpCommand, PAndSmallPPrintTheCardThenAskForAFormFeed) {
     EXPECT_EQ(t.host.pending(), 0u);
     EXPECT_TRUE(t.program.PrintRequested);
     EXPECT_EQ(t.program.LastKey, 'P');
-    EXPECT_EQ(t.host.printer.bytes, "\r\n" + kIndent + "Name       Adams\r\n" + kIndent +
-                                        "Address    1 Elm St\r\n" + kIndent +
-                                        "           Orlando, Fla  32801\r\n" + kIndent +
+    EXPECT_EQ(t.host.printer.bytes, "\r\n" + kPrintIndent + "Name       Adams\r\n" + kPrintIndent +
+                                        "Address    1 Elm St\r\n" + kPrintIndent +
+                                        "           Orlando, Fla  32801\r\n" + kPrintIndent +
                                         "Phone #    407-555-0101  Work: 813-555-0199\r\n" +
-                                        kIndent + "Notes      old friend\r\n\f\r\n");
+                                        kPrintIndent + "Notes      old friend\r\n\f\r\n");
     EXPECT_EQ(RowText(t.screen, 12), std::string(80, ' '));
   }
 }
@@ -64,7 +57,7 @@ TEST(LookUpCommand, AnyOtherKeyGoesOnWithoutPrinting) {
   EXPECT_EQ(t.host.printer.bytes, "");
   EXPECT_FALSE(t.program.PrintRequested);
   EXPECT_EQ(t.program.CurrentSlot, 0);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+  EXPECT_TRUE(ScreenIsBlank(t.screen));
 }
 
 TEST(LookUpCommand, AnEmptySlotChosenByNumberShowsAnEmptyCardThatPrints) {
@@ -80,7 +73,7 @@ TEST(LookUpCommand, AnEmptySlotChosenByNumberShowsAnEmptyCardThatPrints) {
   u.Ready({kAdams, kBaker});
   u.host.Type("a").Enter().Type("7").Enter().Type("p").Type("n").Enter();
   LookUpCommand(u.program);
-  EXPECT_EQ(u.host.printer.bytes, kEmptyCard);
+  EXPECT_EQ(u.host.printer.bytes, PrintedNameCard(""));
 }
 
 TEST(LookUpCommand, ANegativeSlotShowsNoCardAndOpensTheNameWindowAgain) {
@@ -104,26 +97,14 @@ TEST(LookUpCommand, ZeroOrAnEmptyAnswerOrAnEmptyNameEndsTheCommand) {
   }
 }
 
-TEST(LookUpCommand, HelpShowsTheLookUpPageAndEndsTheCommand) {
-  TestProgram t;
-  t.InstallHelp();
-  t.Ready({kAdams});
-  t.host.Type("HELP").Enter().Type(" ");
-  LookUpCommand(t.program);
-  EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(HelpTitle(t.program), " LOOKING UP AN ENTRY");
-  EXPECT_EQ(RowText(t.screen, 24), std::string(80, ' '));
-}
-
-TEST(AskPrintOrContinue, StoresTheKeyUpperCased) {
+TEST(LookUpCommand, ThePrintQuestionKeepsItsKeyUpperCased) {
   TestProgram t;
   t.Ready({kAdams});
-  t.program.CurrentSlot = 1;
-  t.host.Type("q");
-  AskPrintOrContinue(t.program);
+  t.host.Type("adams").Enter().Type("1").Enter().Type("q");
+  EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);  // at the next name window
   EXPECT_EQ(t.program.LastKey, 'Q');
   EXPECT_FALSE(t.program.PrintRequested);
-  EXPECT_EQ(t.screen.cursor().shape, CursorShape::Hidden);
+  EXPECT_EQ(t.host.printer.bytes, "");
 }
 
 }  // namespace

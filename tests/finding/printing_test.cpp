@@ -14,15 +14,7 @@
 namespace telvora::testing {
 namespace {
 
-const std::string kBlanks20(20, ' ');
 const std::string kFormFeed = "\f\r\n";
-
-// The card of an entry that holds only a name.
-std::string NameCard(const std::string& name) {
-  return "\r\n" + kBlanks20 + "Name       " + name + "\r\n" + kBlanks20 + "Address    \r\n" +
-         std::string(31, ' ') + ",   \r\n" + kBlanks20 + "Phone #    --  Work: --\r\n" + kBlanks20 +
-         "Notes      \r\n";
-}
 
 std::string NameOf(int n) {
   return "Person " + std::to_string(100 + n);
@@ -31,7 +23,7 @@ std::string NameOf(int n) {
 // Name-only cards for entries first..last.
 std::string Cards(int first, int last) {
   std::string bytes;
-  for (int n = first; n <= last; ++n) bytes += NameCard(NameOf(n));
+  for (int n = first; n <= last; ++n) bytes += PrintedNameCard(NameOf(n));
   return bytes;
 }
 
@@ -47,13 +39,6 @@ std::vector<EntryTexts> Book(int count) {
   return book;
 }
 
-bool ScreenIsClear(const ScreenModel& screen) {
-  for (int row = 1; row <= 25; ++row) {
-    if (RowText(screen, row) != std::string(80, ' ')) return false;
-  }
-  return true;
-}
-
 TEST(PrintEntry, CardsByteForByte) {
   struct Case {
     const char* what;
@@ -61,21 +46,21 @@ TEST(PrintEntry, CardsByteForByte) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"all fields empty", EntryTexts(), NameCard("")},
+      {"all fields empty", EntryTexts(), PrintedNameCard("")},
       {"full-length fields",
        {"Abcdefghijklmnopqrstuvwxy", "1234 Long Street Name Ave", "Cccccccccccccccccccccccc.",
         "Ssssssssssssss.", "12345", "212", "555", "0123", "718", "444", "9876",
         "Notes to the very end  ."},
-       "\r\n" + kBlanks20 + "Name       Abcdefghijklmnopqrstuvwxy\r\n" + kBlanks20 +
-           "Address    1234 Long Street Name Ave\r\n" + kBlanks20 +
-           "           Cccccccccccccccccccccccc., Ssssssssssssss.  12345\r\n" + kBlanks20 +
-           "Phone #    212-555-0123  Work: 718-444-9876\r\n" + kBlanks20 +
+       "\r\n" + kPrintIndent + "Name       Abcdefghijklmnopqrstuvwxy\r\n" + kPrintIndent +
+           "Address    1234 Long Street Name Ave\r\n" + kPrintIndent +
+           "           Cccccccccccccccccccccccc., Ssssssssssssss.  12345\r\n" + kPrintIndent +
+           "Phone #    212-555-0123  Work: 718-444-9876\r\n" + kPrintIndent +
            "Notes      Notes to the very end  .\r\n"},
       {"no work number, fields ending in blanks kept",
        {"Jones ", "", "Akron", "OH", "", "330", "555", "1212", "", "", "", "x"},
-       "\r\n" + kBlanks20 + "Name       Jones \r\n" + kBlanks20 + "Address    \r\n" + kBlanks20 +
-           "           Akron, OH  \r\n" + kBlanks20 + "Phone #    330-555-1212  Work: --\r\n" +
-           kBlanks20 + "Notes      x\r\n"},
+       "\r\n" + kPrintIndent + "Name       Jones \r\n" + kPrintIndent + "Address    \r\n" +
+           kPrintIndent + "           Akron, OH  \r\n" + kPrintIndent +
+           "Phone #    330-555-1212  Work: --\r\n" + kPrintIndent + "Notes      x\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -143,7 +128,7 @@ TEST(PrintCommand, PagesOfNineCardsAndTheClosingFormFeed) {
     EXPECT_EQ(t.program.CurrentSlot, c.entries + 1);
     EXPECT_EQ(t.program.HelpContext, 5);
     EXPECT_EQ(t.program.YesAnswer, c.form_feed_answer == 'y' || c.form_feed_answer == 'Y');
-    EXPECT_TRUE(ScreenIsClear(t.screen));
+    EXPECT_TRUE(ScreenIsBlank(t.screen));
   }
 }
 
@@ -186,7 +171,7 @@ TEST(PrintCommand, OnlyYAtThePrintQuestionPrints) {
     EXPECT_EQ(t.host.printer.bytes, c.prints ? Cards(1, 2) : "");
     EXPECT_EQ(t.host.printer.runs, c.prints ? 1 : 0);
     EXPECT_EQ(t.host.pending(), 0u);
-    EXPECT_TRUE(ScreenIsClear(t.screen));
+    EXPECT_TRUE(ScreenIsBlank(t.screen));
   }
 }
 
@@ -209,7 +194,7 @@ TEST(PrintCommand, F1ShowsThePrintHelpPageAndPrintsNothing) {
   EXPECT_EQ(u.host.printer.runs, 0);
   EXPECT_FALSE(u.program.YesAnswer);
   EXPECT_EQ(u.program.toolkit.OpenWindows(), 0);
-  EXPECT_TRUE(ScreenIsClear(u.screen));
+  EXPECT_TRUE(ScreenIsBlank(u.screen));
 }
 
 TEST(AskFormFeed, OnlyYOrYSendsAFormFeedAndTheRunEnds) {
@@ -238,12 +223,12 @@ TEST(AskFormFeed, OnlyYOrYSendsAFormFeedAndTheRunEnds) {
     for (const InputEvent& key : c.keys) t.host.Queue(key);
     PrintEntry(t.program);
     AskFormFeed(t.program);
-    EXPECT_EQ(t.host.printer.bytes, NameCard(NameOf(2)) + (c.feeds ? kFormFeed : ""));
+    EXPECT_EQ(t.host.printer.bytes, PrintedNameCard(NameOf(2)) + (c.feeds ? kFormFeed : ""));
     EXPECT_EQ(t.host.printer.runs, 1);
     EXPECT_EQ(t.host.pending(), 0u);
     EXPECT_EQ(t.program.PrintedLineCount, 17);
     EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
-    EXPECT_TRUE(ScreenIsClear(t.screen));
+    EXPECT_TRUE(ScreenIsBlank(t.screen));
   }
 }
 
@@ -256,7 +241,7 @@ TEST(PrintCommand, PrinterFailureStopsTheProgram) {
     std::string printed;
     std::string stop_line;
   };
-  const std::string second_card_start = "\r\n" + kBlanks20 + "Name       " + NameOf(2) + "\r\n";
+  const std::string second_card_start = "\r\n" + kPrintIndent + "Name       " + NameOf(2) + "\r\n";
   const std::vector<Case> cases = {
       {"first line not ready", 1, 152, 0, "", "Runtime error 152 at 0401:0001.\r\n"},
       {"write fault on a card's third line", 9, 160, 0, Cards(1, 1) + second_card_start,

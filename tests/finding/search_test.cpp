@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/input_event.h"
+#include "shell/commands.h"
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {
@@ -34,6 +35,8 @@ TEST(ReadNumberAt, ConvertsOrRefusesEachLine) {
       {"$a", true, 10},     {"-$2", true, -2},
       {"999", true, 999},   {"0", true, 0},
       {"$3E7", true, 999},  {"-32768", true, -32768},
+      {"$3A", true, 58},    {"3A", false, 0},
+      {"3a", false, 0},     {"A", false, 0},
       {"3 ", false, 0},     {"3x", false, 0},
       {"3+", false, 0},     {"3$", false, 0},
       {"$", false, 0},      {"+", false, 0},
@@ -138,6 +141,36 @@ TEST(SearchForSlot, TheWordHelpInAnyCaseShowsTheHelpPage) {
   }
 }
 
+// Look-up, Update and Delete each show their own page for the help word, then end.
+TEST(SearchForSlot, TheHelpWordShowsTheCommandsPageAndEndsTheCommand) {
+  struct Case {
+    const char* what;
+    void (*command)(Program&);
+    std::string word;
+    int page;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"Look-up", LookUpCommand, "HELP", 2, " LOOKING UP AN ENTRY"},
+      {"Update", UpdateCommand, "help", 3, " UPDATING AN ENTRY"},
+      {"Delete", DeleteCommand, "Help", 4, " DELETING AN ENTRY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    t.InstallHelp();
+    t.Ready({kAdams});
+    t.host.Type(c.word).Enter().Type(" ");  // the blank ends the help screen
+    c.command(t.program);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(t.program.HelpContext, c.page);
+    EXPECT_EQ(HelpTitle(t.program), c.title);
+    EXPECT_EQ(t.program.table.slot(1), MakeEntry(kAdams));
+    EXPECT_EQ(t.program.toolkit.OpenWindows(), 0);
+    EXPECT_TRUE(ScreenIsBlank(t.screen));
+  }
+}
+
 TEST(SearchForSlot, HelpWithMoreLettersIsSearchedForAsAName) {
   TestProgram t;  // no help file: showing help would stop the program
   t.Ready({{.name = "Helps"}, {.name = "Helper"}});
@@ -162,7 +195,7 @@ TEST(ChooseMatch, TheTypedNumberBecomesCurrentSlotAndTheScreenIsCleared) {
   t.host.Type("5").Enter();
   ChooseMatch(t.program);
   EXPECT_EQ(t.program.CurrentSlot, 5);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(RowText(t.screen, row), std::string(80, ' '));
+  EXPECT_TRUE(ScreenIsBlank(t.screen));
   EXPECT_EQ(t.screen.At(1, 1).attr, Attr(1, 2));
   EXPECT_EQ(t.program.console.attr(), Attr(1, 2));  // console colours restored
   EXPECT_EQ(t.screen.cursor().shape, CursorShape::Hidden);
@@ -190,10 +223,12 @@ TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
   };
   const std::vector<EntryTexts> book = {
       {.name = "Smith"},   {.name = "Jos\x82"},  // e acute stays as it is stored
-      {.name = "JOS\x90"}, {.name = "Ann Smith"}, {.name = "smithy"},
+      {.name = "JOS\x90"}, {.name = "Ann Smith"}, {.name = "smithy"}, {.name = "LUTZ"},
   };
   const Case cases[] = {
       {"SMI", {"  1 Smith", "  4 Ann Smith", "  5 smithy"}},
+      {"lutz", {"  6 LUTZ"}},  // the ends of the folded range, z and a
+      {"ann", {"  4 Ann Smith"}},
       {"sm i", {}},
       {"n s", {"  4 Ann Smith"}},
       {"jos", {"  2 Jos\u00e9", "  3 JOS\u00c9"}},

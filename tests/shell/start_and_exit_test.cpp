@@ -1,8 +1,8 @@
 // Start-up, the title pause, the main menu and Exit with its save question.
 #include <gtest/gtest.h>
 
-#include "screen/key_codes.h"
 #include "platform/scripted/screen_dump.h"
+#include "screen/key_codes.h"
 #include "shell/main_routine.h"
 #include "shell/prompts.h"
 #include "shell/title_screen.h"
@@ -11,8 +11,6 @@
 
 namespace telvora::testing {
 namespace {
-
-constexpr size_t kBookSize = 151848;
 
 TEST(StartUp, NewBookIsCreatedWhetherOrNotTheUserSaves) {
   for (const char* answer : {"Y", "N"}) {

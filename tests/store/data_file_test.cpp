@@ -9,15 +9,13 @@
 #include <filesystem>
 
 #include "platform/posix/posix_files.h"
-#include "screen/program_stop.h"
 #include "platform/scripted/faulty_files.h"
+#include "screen/program_stop.h"
 #include "store/run_error.h"
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {
 namespace {
-
-constexpr size_t kBookSize = 151848;
 
 // Runs `action` and gives the stop it ended with (exit code 0 and no line if none).
 template <typename F>

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
+
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {
@@ -20,7 +23,7 @@ TEST(EntryTable, AllocatedSlotsAreAllZero) {
   EntryTable table;
   table.AllocateEntries();
   for (int n = 1; n <= kMaxEntries; ++n) {
-    ASSERT_EQ(table.slot(n).bytes, Entry{}.bytes) << "slot " << n;
+    ASSERT_EQ(table.slot(n), Entry{}) << "slot " << n;
   }
   EXPECT_EQ(table.FindFreeSlot(), 1);
 }
@@ -75,12 +78,12 @@ TEST(RemoveSlot, ClosesUpAndEmptiesTheLastSlot) {
   EntryTable full = TableOf(4, {{"a"}, {"b"}, {"c"}, {"d"}});
   full.RemoveSlot(1);
   EXPECT_EQ(SlotNames(full), (std::vector<std::string>{"b", "c", "d", ""}));
-  EXPECT_EQ(full.slot(4).bytes, Entry{}.bytes);
+  EXPECT_EQ(full.slot(4), Entry{});
 
   EntryTable last = TableOf(4, {{"a"}, {"b"}, {"c"}, {"d", "street"}});
   last.RemoveSlot(4);
   EXPECT_EQ(SlotNames(last), (std::vector<std::string>{"a", "b", "c", ""}));
-  EXPECT_EQ(last.slot(4).bytes, Entry{}.bytes);
+  EXPECT_EQ(last.slot(4), Entry{});
 
   EntryTable gap = TableOf(4, {{"a"}, {"", "kept"}, {"c"}});
   gap.RemoveSlot(1);  // free slots move down too, with their contents
@@ -94,6 +97,12 @@ TEST(Entry, DamagedLengthsAreLimitedToTheFieldCapacity) {
   EXPECT_EQ(entry.field(Field::Zip).length(), 5);
   EXPECT_EQ(entry.field(Field::Zip).value().size(), 5u);
 }
+
+// Through a const entry a field reads but cannot be written, not even through a copy.
+static_assert(
+    !std::is_convertible_v<decltype(std::declval<const Entry&>().field(Field::Name)), TextField>);
+static_assert(
+    std::is_convertible_v<decltype(std::declval<Entry&>().field(Field::Name)), TextFieldView>);
 
 }  // namespace
 }  // namespace telvora::testing

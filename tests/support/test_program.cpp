@@ -53,6 +53,19 @@ EntryTexts TextsOf(const Entry& entry) {
   return t;
 }
 
+void PrintTo(const EntryTexts& t, std::ostream* out) {
+  *out << "{name \"" << t.name << "\", street \"" << t.street << "\", city \"" << t.city
+       << "\", state \"" << t.state << "\", zip \"" << t.zip << "\", home \"" << t.area << "-"
+       << t.exchange << "-" << t.line << "\", work \"" << t.work_area << "-" << t.work_exchange
+       << "-" << t.work_line << "\", notes \"" << t.notes << "\"}";
+}
+
+std::string PrintedNameCard(const std::string& name) {
+  return "\r\n" + kPrintIndent + "Name       " + name + "\r\n" + kPrintIndent + "Address    \r\n" +
+         std::string(31, ' ') + ",   \r\n" + kPrintIndent + "Phone #    --  Work: --\r\n" +
+         kPrintIndent + "Notes      \r\n";
+}
+
 std::string BookImage(const std::vector<EntryTexts>& entries, int max_entries) {
   std::string image(static_cast<size_t>(max_entries) * kEntrySize, '\0');
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -100,6 +113,16 @@ std::string HelpTitle(const Program& p) {
   return std::string(line + 1, line + 1 + std::min<int>(line[0], kHelpLineSize - 1));
 }
 
+::testing::AssertionResult ScreenIsBlank(const ScreenModel& screen) {
+  for (int row = 1; row <= kRows; ++row) {
+    const std::string text = RowText(screen, row);
+    if (text != std::string(kColumns, ' ')) {
+      return ::testing::AssertionFailure() << "row " << row << " is \"" << text << "\"";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 void ExpectGoldenScreen(const ScreenModel& screen, const std::string& name) {
   const std::string path = std::string(TELVORA_SOURCE_DIR) + "/tests/golden/" + name + ".txt";
   const std::string actual = DumpScreen(screen);
@@ -115,3 +138,11 @@ void ExpectGoldenScreen(const ScreenModel& screen, const std::string& name) {
 }
 
 }  // namespace telvora::testing
+
+namespace telvora {
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+  testing::PrintTo(testing::TextsOf(entry), out);
+}
+
+}  // namespace telvora

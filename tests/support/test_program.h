@@ -2,7 +2,12 @@
 // built from plain texts, and golden screens.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +38,10 @@ struct EntryTexts {
   std::string name = {}, street = {}, city = {}, state = {}, zip = {};
   std::string area = {}, exchange = {}, line = {}, work_area = {}, work_exchange = {},
               work_line = {}, notes = {};
+  bool operator==(const EntryTexts&) const = default;
 };
+// Shown field by field where a comparison fails.
+void PrintTo(const EntryTexts& texts, std::ostream* out);
 Entry MakeEntry(const EntryTexts& texts);
 
 // An entry with every field filled, both telephone numbers included.
@@ -50,6 +58,16 @@ inline const EntryTexts kAdams{.name = "Adams",
                                .work_line = "0199",
                                .notes = "old friend"};
 EntryTexts TextsOf(const Entry& entry);
+
+// The size of a whole phone.dat: 999 records of 152 bytes.
+constexpr size_t kBookSize = 151848;
+// The PC scan code of Alt-D, which empties an input field.
+constexpr uint8_t kAltDScan = 32;
+
+// The printed card's left margin: columns 1 to 20.
+inline const std::string kPrintIndent(20, ' ');
+// The printed card of an entry that holds only `name` (an empty one for "").
+std::string PrintedNameCard(const std::string& name);
 
 // A whole phone.dat image of `max_entries` records, the given entries first.
 std::string BookImage(const std::vector<EntryTexts>& entries, int max_entries = kMaxEntries);
@@ -76,7 +94,16 @@ std::vector<std::string> SlotNames(const EntryTable& table);
 // The first line of the help page last loaded.
 std::string HelpTitle(const Program& p);
 
+// Every row of the screen holds blanks only (colours aside); a failure names the first row
+// that does not.
+::testing::AssertionResult ScreenIsBlank(const ScreenModel& screen);
+
 // Compares the whole screen with tests/golden/NAME.txt; TELVORA_UPDATE_GOLDEN=1 rewrites it.
 void ExpectGoldenScreen(const ScreenModel& screen, const std::string& name);
 
 }  // namespace telvora::testing
+
+namespace telvora {
+// An entry shown by its texts where a comparison fails.
+void PrintTo(const Entry& entry, std::ostream* out);
+}  // namespace telvora

@@ -77,6 +77,10 @@ const Case kKeyCases[] = {
      "a\x80"
      "b",
      {C('a'), C('b')}},
+    {"overlong forms of A and a surrogate dropped",
+     "\xe0\x81\x81\xf0\x80\x81\x81\xed\xa0\x80"
+     "b",
+     {C('b')}},
     // Cursor keys, normal and application mode, and the VT220 numbers.
     {"arrows CSI", Esc("[A") + Esc("[B") + Esc("[C") + Esc("[D"), {S(72), S(80), S(77), S(75)}},
     {"arrows SS3", Esc("OA") + Esc("OB") + Esc("OC") + Esc("OD"), {S(72), S(80), S(77), S(75)}},

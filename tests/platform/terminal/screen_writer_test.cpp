@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace telvora {
 namespace {
@@ -92,6 +93,41 @@ TEST(ScreenWriter, AttributesOffMeanAResetAndTheColoursAgain) {
   EXPECT_EQ(writer.Update(picture), "HRCLRbF1B2aRF1B2bRvcRd");
 }
 
+// Underlines come from the monochrome look (key boxes, labels): the next cell without one
+// must not inherit it.
+TEST(ScreenWriter, UnderlineEndsWhereTheNextCellHasNone) {
+  Rendition key_box;
+  key_box.underline = true;
+  Rendition label;
+  label.reverse = true;
+  label.underline = true;
+  Rendition field;
+  field.reverse = true;
+  Rendition underlined_colours = Colours(1, 2);
+  underlined_colours.underline = true;
+  struct Case {
+    const char* what;
+    Rendition first, second;
+    int second_column;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"underline, then nothing", key_box, Rendition{}, 1, "HRCLRuaRb"},
+      {"reverse and underline, then reverse", label, field, 1, "HRCLRvuaRvb"},
+      {"underline in colours, then the colours", underlined_colours, Colours(1, 2), 1,
+       "HRCLRuF1B2aRF1B2b"},
+      {"underline, then a cell further on", key_box, Rendition{}, 4, "HRCLRua>3Rb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenWriter writer(Codes());
+    Picture picture(6, 1);
+    Put(&picture, 0, 0, "a", c.first);
+    Put(&picture, 0, c.second_column, "b", c.second);
+    EXPECT_EQ(writer.Update(picture), c.expected);
+  }
+}
+
 TEST(ScreenWriter, ClearsInTheCommonestColoursWhereClearingFillsInColour) {
   TerminalCodes codes = Codes();
   codes.erase_in_colour = true;
@@ -109,6 +145,21 @@ TEST(ScreenWriter, BottomRightCellIsLeftAloneWhereWritingItScrolls) {
   Picture picture(3, 2);
   Put(&picture, 1, 1, "ab", Rendition{});
   EXPECT_EQ(writer.Update(picture), "HRCLR<1,1>a");
+}
+
+// With automatic margins and no deferred wrap, writing the last column puts the cursor on
+// the next row at once; elsewhere it stays in the last column. Either way the writer must
+// not move relative to a place it cannot know.
+TEST(ScreenWriter, CursorIsPlacedAgainAfterTheLastColumn) {
+  TerminalCodes codes = Codes();
+  codes.last_cell_safe = false;
+  ScreenWriter writer(codes);
+  Picture picture(3, 2);
+  Put(&picture, 0, 0, "abc", Rendition{});
+  EXPECT_EQ(writer.Update(picture), "HRCLRabc");
+  // From (0, 2) a return and one step right would be shorter, and land on the next row.
+  Put(&picture, 0, 1, "B", Rendition{});
+  EXPECT_EQ(writer.Update(picture), "<0,1>B");
 }
 
 TEST(ScreenWriter, NewSizeOrInvalidateSendsEverythingAgain) {

@@ -1,0 +1,242 @@
+#include "platform/terminal/cell_look.h"
+
+#include <optional>
+#include <string_view>
+
+#include "screen/cp437.h"
+
+namespace telvora {
+namespace {
+
+// A character of the VT100 line-drawing set: its letter in acsc, and the plain character
+// shown where the terminal's acsc lacks the letter (the stand-ins ncurses uses).
+struct LineGlyph {
+  char letter;
+  char stand_in;
+};
+
+constexpr LineGlyph kVerticalLine{'x', '|'};
+constexpr LineGlyph kHorizontalLine{'q', '-'};
+constexpr LineGlyph kUpperLeft{'l', '+'};
+constexpr LineGlyph kUpperRight{'k', '+'};
+constexpr LineGlyph kLowerLeft{'m', '+'};
+constexpr LineGlyph kLowerRight{'j', '+'};
+constexpr LineGlyph kTeeRight{'t', '+'};  // a vertical line with a branch to the right
+constexpr LineGlyph kTeeLeft{'u', '+'};
+constexpr LineGlyph kTeeDown{'w', '+'};
+constexpr LineGlyph kTeeUp{'v', '+'};
+constexpr LineGlyph kCross{'n', '+'};
+constexpr LineGlyph kCheckerBoard{'a', ':'};
+constexpr LineGlyph kBlock{'0', '#'};
+constexpr LineGlyph kBullet{'~', 'o'};
+constexpr LineGlyph kDegree{'f', '\''};
+constexpr LineGlyph kPlusMinus{'g', '#'};
+constexpr LineGlyph kGreaterEqual{'z', '>'};
+constexpr LineGlyph kLessEqual{'y', '<'};
+constexpr LineGlyph kPi{'{', '*'};
+constexpr LineGlyph kSterling{'}', 'f'};
+constexpr LineGlyph kDiamond{'`', '+'};
+constexpr LineGlyph kUpArrow{'-', '^'};
+constexpr LineGlyph kDownArrow{'.', 'v'};
+constexpr LineGlyph kRightArrow{'+', '>'};
+constexpr LineGlyph kLeftArrow{',', '<'};
+
+// The line-drawing character that stands for a code page 437 byte, if one does: double and
+// mixed lines become single ones, shades the checker board, half blocks the full one.
+std::optional<LineGlyph> LineGlyphOf(uint8_t c) {
+  switch (c) {
+    case 179:
+    case 186:
+      return kVerticalLine;
+    case 196:
+    case 205:
+      return kHorizontalLine;
+    case 218:
+    case 201:
+    case 213:
+    case 214:
+      return kUpperLeft;
+    case 191:
+    case 187:
+    case 184:
+    case 183:
+      return kUpperRight;
+    case 192:
+    case 200:
+    case 212:
+    case 211:
+      return kLowerLeft;
+    case 217:
+    case 188:
+    case 190:
+    case 189:
+      return kLowerRight;
+    case 195:
+    case 204:
+    case 198:
+    case 199:
+      return kTeeRight;
+    case 180:
+    case 185:
+    case 181:
+    case 182:
+      return kTeeLeft;
+    case 194:
+    case 203:
+    case 209:
+    case 210:
+      return kTeeDown;
+    case 193:
+    case 202:
+    case 207:
+    case 208:
+      return kTeeUp;
+    case 197:
+    case 206:
+    case 215:
+    case 216:
+      return kCross;
+    case 176:
+    case 177:
+    case 178:
+      return kCheckerBoard;
+    case 219:
+    case 220:
+    case 221:
+    case 222:
+    case 223:
+      return kBlock;
+    case 7:
+    case 249:
+    case 250:
+    case 254:
+      return kBullet;
+    case 248:
+      return kDegree;
+    case 241:
+      return kPlusMinus;
+    case 242:
+      return kGreaterEqual;
+    case 243:
+      return kLessEqual;
+    case 227:
+      return kPi;
+    case 156:
+      return kSterling;
+    case 4:
+      return kDiamond;
+    case 24:
+    case 30:
+      return kUpArrow;
+    case 25:
+    case 31:
+      return kDownArrow;
+    case 26:
+    case 16:
+      return kRightArrow;
+    case 27:
+    case 17:
+      return kLeftArrow;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Code page 437 characters 128 to 167 as plain letters, for terminals without Unicode.
+constexpr std::string_view kAccentStandIns = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao";
+
+// The plain character for a byte that has no line-drawing one.
+char PlainStandIn(uint8_t c) {
+  if (c >= 32 && c < 127) return static_cast<char>(c);
+  if (c == 0 || c == 255) return ' ';
+  if (c >= 128 && c < 128 + kAccentStandIns.size()) return kAccentStandIns[c - 128];
+  if (c == 225) return 's';
+  return '?';
+}
+
+// The terminal's line-drawing character for a VT100 letter, as acsc gives it; a later
+// pair for the same letter wins, and an unpaired last letter counts for nothing.
+std::optional<char> AcscCharacter(std::string_view acsc, char letter) {
+  std::optional<char> found;
+  for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    if (acsc[i] == letter) found = acsc[i + 1];
+  }
+  return found;
+}
+
+}  // namespace
+
+short AnsiColour(int pc) {
+  return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
+}
+
+OutCell GlyphOf(uint8_t ch, const TerminalForms& forms) {
+  const std::optional<LineGlyph> line = LineGlyphOf(ch);
+  const char plain = line ? line->stand_in : PlainStandIn(ch);
+  OutCell glyph;
+  switch (forms.characters) {
+    case CharacterForm::Utf8:
+      glyph.ch = Cp437ToUnicode(ch);
+      if (forms.one_cell && !forms.one_cell(glyph.ch)) glyph.ch = static_cast<uint8_t>(plain);
+      if (glyph.ch < 32) glyph.ch = '?';
+      break;
+    case CharacterForm::LineDrawing:
+      if (line) {
+        if (const std::optional<char> drawn = AcscCharacter(forms.acsc, line->letter)) {
+          glyph.ch = static_cast<uint8_t>(*drawn);
+          glyph.rendition.line_drawing = true;
+          break;
+        }
+      }
+      glyph.ch = static_cast<uint8_t>(plain);
+      break;
+    case CharacterForm::Ascii:
+      glyph.ch = static_cast<uint8_t>(plain);
+      break;
+  }
+  return glyph;
+}
+
+Rendition RenditionOf(uint8_t attr, ColourForm colours) {
+  const int fg = ForegroundOf(attr);
+  const int bg = BackgroundOf(attr) & 7;
+  Rendition rendition;
+  switch (colours) {
+    case ColourForm::Sixteen:
+      rendition.foreground = AnsiColour(fg);
+      rendition.background = AnsiColour(bg);
+      break;
+    case ColourForm::Eight:
+      rendition.foreground = AnsiColour(fg & 7);
+      rendition.background = AnsiColour(bg);
+      rendition.bold = fg >= 8;
+      break;
+    case ColourForm::Mono:
+      // Light grey backgrounds (input fields, labels, the title's windows) in reverse,
+      // coloured text on them (labels) underlined too; blue backgrounds (key boxes)
+      // underlined; bright text bold.
+      if (bg == 7) {
+        rendition.reverse = true;
+        rendition.underline = (fg & 7) != 0 && (fg & 7) != 7;
+      } else if (bg == 1) {
+        rendition.underline = true;
+      }
+      rendition.bold = fg >= 8;
+      break;
+  }
+  return rendition;
+}
+
+CellLook::CellLook(const TerminalForms& forms) : colours_(forms.colours) {
+  for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphOf(static_cast<uint8_t>(c), forms);
+}
+
+OutCell CellLook::Of(const Cell& cell) const {
+  OutCell out = glyphs_[cell.ch];
+  const bool line_drawing = out.rendition.line_drawing;
+  out.rendition = RenditionOf(cell.attr, colours_);
+  out.rendition.line_drawing = line_drawing;
+  return out;
+}
+
+}  // namespace telvora

@@ -1,0 +1,63 @@
+// How the screen model's cells look on a given terminal: the character each code page 437
+// byte is drawn with, and the colours and attributes each colour byte becomes. Pure: what
+// the terminal can do is given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/terminal/screen_writer.h"
+#include "screen/screen_model.h"
+
+namespace telvora {
+
+enum class CharacterForm {
+  Utf8,         // the Unicode equivalents, sent as UTF-8
+  LineDrawing,  // single bytes; box and block characters from the terminal's line-drawing set
+  Ascii,        // single bytes; plain stand-ins for everything
+};
+
+enum class ColourForm {
+  Sixteen,  // all sixteen foregrounds, eight backgrounds
+  Eight,    // bright foregrounds through bold
+  Mono,     // no colours: reverse, underline and bold stand for them
+};
+
+struct TerminalForms {
+  CharacterForm characters = CharacterForm::Ascii;
+  ColourForm colours = ColourForm::Mono;
+  // For the line-drawing form, the terminal's acsc: pairs of a VT100 line-drawing letter
+  // and the character the terminal shows it with in its line-drawing set. A letter
+  // missing here gets a plain stand-in ('+' for corners, '|', '-', '#', ...).
+  std::string acsc;
+  // For the UTF-8 form, whether the terminal shows a character in exactly one cell;
+  // those it does not get their plain stand-in. Unset: every character does.
+  std::function<bool(char32_t)> one_cell;
+};
+
+// A PC colour number (0-15) as an ANSI one: red and blue change places.
+short AnsiColour(int pc);
+
+// The character a code page 437 byte is drawn with; the rendition says only whether it is
+// from the line-drawing set.
+OutCell GlyphOf(uint8_t ch, const TerminalForms& forms);
+
+// How a colour byte (background * 16 + foreground) is drawn. The blink bit is dropped.
+Rendition RenditionOf(uint8_t attr, ColourForm colours);
+
+// The two above, worked out once for every byte, for drawing whole screens.
+class CellLook {
+ public:
+  CellLook() : CellLook(TerminalForms{}) {}
+  explicit CellLook(const TerminalForms& forms);
+
+  OutCell Of(const Cell& cell) const;
+
+ private:
+  ColourForm colours_;
+  std::array<OutCell, 256> glyphs_{};
+};
+
+}  // namespace telvora

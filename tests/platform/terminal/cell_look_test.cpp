@@ -1,0 +1,189 @@
+#include "platform/terminal/cell_look.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace telvora {
+namespace {
+
+// xterm's acsc: the VT100 set, without the block ('0') and the arrows.
+const std::string kXtermAcsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+// A PC console's (part of it): the letters shown with code page 437 bytes.
+const std::string kPcAcsc =
+    "l\xDA"
+    "k\xBF"
+    "q\xC4"
+    "x\xB3"
+    "a\xB1"
+    "0\xDB"
+    "~\xFE";
+
+TerminalForms Forms(CharacterForm characters, std::string acsc = "") {
+  TerminalForms forms;
+  forms.characters = characters;
+  forms.acsc = std::move(acsc);
+  return forms;
+}
+
+struct Drawn {
+  char32_t ch;
+  bool line_drawing;
+};
+
+OutCell Glyph(Drawn drawn) {
+  OutCell glyph;
+  glyph.ch = drawn.ch;
+  glyph.rendition.line_drawing = drawn.line_drawing;
+  return glyph;
+}
+
+struct GlyphCase {
+  const char* what;
+  uint8_t ch;
+  char32_t utf8;
+  Drawn xterm;  // the line-drawing form on xterm
+  Drawn pc;     // the line-drawing form on a PC console
+  char ascii;   // also the UTF-8 form where the terminal cannot show the character in a cell
+};
+
+constexpr bool kSet = true;
+constexpr bool kPlain = false;
+
+const std::vector<GlyphCase> kGlyphCases = {
+    {"double top-left corner", 201, 0x2554, {'l', kSet}, {0xDA, kSet}, '+'},
+    {"single top-left corner", 218, 0x250C, {'l', kSet}, {0xDA, kSet}, '+'},
+    {"double top-right corner", 187, 0x2557, {'k', kSet}, {0xBF, kSet}, '+'},
+    {"double bottom-right corner, missing on the console",
+     188,
+     0x255D,
+     {'j', kSet},
+     {'+', kPlain},
+     '+'},
+    {"double horizontal line", 205, 0x2550, {'q', kSet}, {0xC4, kSet}, '-'},
+    {"double vertical line", 186, 0x2551, {'x', kSet}, {0xB3, kSet}, '|'},
+    {"light shade", 176, 0x2591, {'a', kSet}, {0xB1, kSet}, ':'},
+    {"dark shade", 178, 0x2593, {'a', kSet}, {0xB1, kSet}, ':'},
+    {"full block, missing on xterm", 219, 0x2588, {'#', kPlain}, {0xDB, kSet}, '#'},
+    {"lower half block", 220, 0x2584, {'#', kPlain}, {0xDB, kSet}, '#'},
+    {"centred dot", 250, 0x00B7, {'~', kSet}, {0xFE, kSet}, 'o'},
+    {"right arrow, missing on both", 26, 0x2192, {'>', kPlain}, {'>', kPlain}, '>'},
+    {"a letter", 'A', 'A', {'A', kPlain}, {'A', kPlain}, 'A'},
+    {"an accented letter", 130, 0x00E9, {'e', kPlain}, {'e', kPlain}, 'e'},
+    {"the NUL byte", 0, ' ', {' ', kPlain}, {' ', kPlain}, ' '},
+    {"a face", 1, 0x263A, {'?', kPlain}, {'?', kPlain}, '?'},
+};
+
+TEST(CellLook, EachByteInEachCharacterForm) {
+  TerminalForms utf8 = Forms(CharacterForm::Utf8);
+  TerminalForms utf8_narrow = Forms(CharacterForm::Utf8);
+  utf8_narrow.one_cell = [](char32_t ch) { return ch < 0x80; };
+  const TerminalForms xterm = Forms(CharacterForm::LineDrawing, kXtermAcsc);
+  const TerminalForms pc = Forms(CharacterForm::LineDrawing, kPcAcsc);
+  // The plain form ignores an acsc.
+  const TerminalForms ascii = Forms(CharacterForm::Ascii, kXtermAcsc);
+  for (const GlyphCase& c : kGlyphCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(GlyphOf(c.ch, utf8), Glyph({c.utf8, kPlain}));
+    EXPECT_EQ(GlyphOf(c.ch, utf8_narrow), Glyph({static_cast<char32_t>(c.ascii), kPlain}));
+    EXPECT_EQ(GlyphOf(c.ch, xterm), Glyph(c.xterm));
+    EXPECT_EQ(GlyphOf(c.ch, pc), Glyph(c.pc));
+    EXPECT_EQ(GlyphOf(c.ch, ascii), Glyph({static_cast<char32_t>(c.ascii), kPlain}));
+  }
+}
+
+TEST(CellLook, AcscIsReadInPairs) {
+  struct Case {
+    const char* what;
+    std::string acsc;
+    uint8_t ch;
+    Drawn expected;
+  };
+  const std::vector<Case> cases = {
+      {"a letter that is only a pair's character", "lxqk", 179, {'|', kPlain}},
+      {"the pair after it", "lxqk", 196, {'k', kSet}},
+      {"the later of two pairs", "qBqD", 196, {'D', kSet}},
+      {"an unpaired last letter", "qB~", 250, {'o', kPlain}},
+      {"no acsc at all", "", 218, {'+', kPlain}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(GlyphOf(c.ch, Forms(CharacterForm::LineDrawing, c.acsc)), Glyph(c.expected));
+  }
+}
+
+TEST(CellLook, PcColoursAsAnsiOnes) {
+  // Red and blue change places; the bright bit stays.
+  const short expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), expected[pc]) << "PC colour " << pc;
+}
+
+Rendition Colours(short fg, short bg, bool bold = false) {
+  Rendition r;
+  r.foreground = fg;
+  r.background = bg;
+  r.bold = bold;
+  return r;
+}
+
+Rendition Mono(bool reverse, bool underline, bool bold) {
+  Rendition r;
+  r.reverse = reverse;
+  r.underline = underline;
+  r.bold = bold;
+  return r;
+}
+
+TEST(CellLook, EachColourByteInEachColourForm) {
+  struct Case {
+    const char* what;
+    uint8_t attr;
+    Rendition sixteen, eight, mono;
+  };
+  const std::vector<Case> cases = {
+      {"bright white on red: the main menu's box", Attr(15, 4), Colours(15, 1), Colours(7, 1, true),
+       Mono(false, false, true)},
+      {"white on blue", Attr(7, 1), Colours(7, 4), Colours(7, 4), Mono(false, true, false)},
+      {"yellow on blue", Attr(14, 1), Colours(11, 4), Colours(3, 4, true), Mono(false, true, true)},
+      {"light cyan on black", Attr(11, 0), Colours(14, 0), Colours(6, 0, true),
+       Mono(false, false, true)},
+      {"light red on magenta", Attr(12, 5), Colours(9, 5), Colours(1, 5, true),
+       Mono(false, false, true)},
+      {"brown on cyan", Attr(6, 3), Colours(3, 6), Colours(3, 6), Mono(false, false, false)},
+      {"green on black", Attr(2, 0), Colours(2, 0), Colours(2, 0), Mono(false, false, false)},
+      {"black on light grey: an input field", Attr(0, 7), Colours(0, 7), Colours(0, 7),
+       Mono(true, false, false)},
+      {"red on light grey: a label", Attr(4, 7), Colours(1, 7), Colours(1, 7),
+       Mono(true, true, false)},
+      {"bright white on light grey", Attr(15, 7), Colours(15, 7), Colours(7, 7, true),
+       Mono(true, false, true)},
+      {"blinking white on red: the blink bit dropped", Attr(15, 12), Colours(15, 1),
+       Colours(7, 1, true), Mono(false, false, true)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RenditionOf(c.attr, ColourForm::Sixteen), c.sixteen);
+    EXPECT_EQ(RenditionOf(c.attr, ColourForm::Eight), c.eight);
+    EXPECT_EQ(RenditionOf(c.attr, ColourForm::Mono), c.mono);
+  }
+}
+
+TEST(CellLook, CellsJoinTheCharacterAndTheColours) {
+  TerminalForms forms = Forms(CharacterForm::LineDrawing, kXtermAcsc);
+  forms.colours = ColourForm::Sixteen;
+  const CellLook look(forms);
+  Rendition corner = Colours(15, 1);
+  corner.line_drawing = true;
+  EXPECT_EQ(look.Of(Cell{201, Attr(15, 4)}), (OutCell{'l', corner}));
+  EXPECT_EQ(look.Of(Cell{219, Attr(15, 4)}), (OutCell{'#', Colours(15, 1)}));
+  EXPECT_EQ(look.Of(Cell{}), (OutCell{' ', Colours(7, 0)}));
+
+  forms.colours = ColourForm::Mono;
+  Rendition key_box = Mono(false, true, false);
+  key_box.line_drawing = true;
+  EXPECT_EQ(CellLook(forms).Of(Cell{196, Attr(7, 1)}), (OutCell{'q', key_box}));
+}
+
+}  // namespace
+}  // namespace telvora
