@@ -15,7 +15,7 @@ constexpr int kTemplateColumn = 20, kTemplateRow = 14;
 constexpr const char* kPhoneTemplate = "   -   -    ";
 constexpr const char* kDefaultAreaCode = "407";
 
-bool IsDigit(uint8_t ch) {
+bool IsDigit(KeyCode ch) {
   return ch >= '0' && ch <= '9';
 }
 
@@ -94,7 +94,7 @@ void EditPhones(Program& p) {
 
 void ReadDigit(Program& p) {
   p.DigitValue = 0;
-  uint8_t ch;
+  KeyCode ch;
   do {
     ch = p.console.ReadKey();
   } while (!IsDigit(ch));
@@ -104,7 +104,7 @@ void ReadDigit(Program& p) {
 void ReadDigitOrEnter(Program& p) {
   p.EnterPressed = false;
   for (;;) {
-    const uint8_t ch = p.console.ReadKey();
+    const KeyCode ch = p.console.ReadKey();
     if (ch == key::kEnter) {
       p.EnterPressed = true;
       return;

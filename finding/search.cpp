@@ -1,5 +1,6 @@
 #include "finding/search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -108,10 +109,13 @@ void ChooseMatch(Program& p) {
 }
 
 void ReadNumberAt(Program& p, int column, int row, int16_t& variable) {
+  // The answer stays on its row: its characters end before column 80, where the cursor
+  // waits once the line is full.
+  const size_t room = static_cast<size_t>(std::max(kColumns - column, 0));
   for (;;) {
     p.console.GotoXY(column, row);
     p.toolkit.ShowCursor();
-    const std::string line = p.console.ReadLine();
+    const std::string line = p.console.ReadLine(room);
     const std::optional<int16_t> value =
         line.empty() ? std::optional<int16_t>(0) : ConvertNumber(line, p.table.max_entries());
     p.toolkit.HideCursor();
@@ -119,6 +123,9 @@ void ReadNumberAt(Program& p, int column, int row, int16_t& variable) {
       variable = *value;
       return;
     }
+    // A refused answer is blanked, so that the next one is read on a clean line.
+    p.console.GotoXY(column, row);
+    p.console.Write(std::string(line.size(), ' '));
   }
 }
 

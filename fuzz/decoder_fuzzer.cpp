@@ -58,6 +58,9 @@ void CheckEvent(const InputEvent& e) {
     case EventKind::Character:
       if (e.column != 0 || e.row != 0) Fail("a character with a position");
       break;
+    case EventKind::Unheld:
+      if (e.code != 0 || e.column != 0 || e.row != 0) Fail("an unheld character with a value");
+      break;
     case EventKind::Extended:
       if (!KnownScans().count(e.code)) Fail("an unknown scan code");
       if (e.column != 0 || e.row != 0) Fail("an extended key with a position");

@@ -15,8 +15,9 @@ def delay(ms):
 
 
 def header(book=0, entries=5, table=0, help_kind=0, book_mutations=(), help_mutations=(),
-           book_cut=0, help_cut=0, faults=0, fail_operation=0):
-    out = bytes([book, entries, table, help_kind, len(book_mutations), len(help_mutations),
+           book_cut=0, help_cut=0, faults=0, fail_operation=0, kept=0):
+    out = bytes([book, entries, table, help_kind | kept << 2, len(book_mutations),
+                 len(help_mutations),
                  book_cut, help_cut, faults, fail_operation])
     for m in book_mutations:
         out += bytes(m)
@@ -60,6 +61,12 @@ PROGRAM = {
     "save_fails": header(table=1 | (3 << 1), faults=0x80, fail_operation=8) + b"xE" + entry_keys(b"Bo") +
                   b"XY",
     "title_waits": header() + delay(5000) + b"XN",
+    "kept_at_ctrl_c": header() + b"xE" + entry_keys(b"Ann Lee") + b"\x03",
+    "kept_at_other_key": header() + b"xE" + entry_keys(b"Bo") + b"X\x1b",
+    "restore_and_save": header(kept=1) + b"qYx" + b"XY",
+    "restore_declined": header(kept=1) + b"Nx" + b"X\x1b",
+    "restore_then_hangup": header(kept=1) + b"y" + delay(500) + HANGUP,
+    "restore_damaged": header(kept=2, book_cut=100) + b"xXN",
 }
 
 def feed(data):

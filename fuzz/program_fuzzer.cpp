@@ -5,7 +5,8 @@
 //   byte 0  book: 0/1/6/7 a well-formed image, 2 none, 3 cut short, 4 longer, 5 a directory
 //   byte 1  entries in the image (see BookImage)
 //   byte 2  bit 0: a small table of 1 + (byte >> 1) % 8 slots instead of the full one
-//   byte 3  help: 0 the built file, 1 none, 2 cut short, 3 damaged line lengths
+//   byte 3  help (bits 0-1): 0 the built file, 1 none, 2 cut short, 3 damaged line lengths;
+//           phone.sav (bits 2-3): 0 none, 1 a whole book, 2 cut short, 3 a byte too long
 //   byte 4  book mutations, up to 7, each 3 bytes: record, offset, value
 //   byte 5  help mutations, up to 7, each 3 bytes: page, line, length
 //   bytes 6-7  how much to cut or add (book and help)
@@ -18,7 +19,11 @@
 // 255 or a run-time error number, with the matching stop line; a normal exit leaves no window
 // open; unless the program got to save, phone.dat is byte for byte what start-up left; after
 // a completed save phone.dat holds exactly one record of 152 bytes per slot; no temporary
-// file is left behind.
+// file is left behind. phone.sav: where the run ended without a save or a "do not save" (a
+// stop after start-up, or another key at the save question) and the book in memory differs
+// from the one loaded, phone.sav holds exactly the book in memory, or a notice says it could
+// not be written; otherwise it is the phone.sav the run began with, or none. A phone.sav that
+// was not a whole book is set aside as phone.sav.bad, byte for byte.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,10 +36,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scripted/faulty_files.h"
@@ -237,26 +244,79 @@ class SaveWatch : public FileSystem {
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<RecordFile>* file) override {
     return real_.Open(name, mode, file);
   }
-  int CreateReplacement(const std::string& target, std::string* temp_name,
-                        std::unique_ptr<RecordFile>* file) override {
-    creating_ = !real_.Exists(target);
-    if (!creating_) ++saves_begun;
-    return real_.CreateReplacement(target, temp_name, file);
-  }
-  int CommitReplacement(const std::string& temp_name, const std::string& target) override {
-    const int result = real_.CommitReplacement(temp_name, target);
-    if (result == 0) ++(creating_ ? creates_done : saves_done);
+  int CreateReplacement(const std::string& target,
+                        std::unique_ptr<Replacement>* replacement) override {
+    if (target != "phone.dat") return real_.CreateReplacement(target, replacement);  // phone.sav
+    const bool creating = !real_.Exists(target);
+    if (!creating) ++saves_begun;
+    const int result = real_.CreateReplacement(target, replacement);
+    if (result == 0) {
+      *replacement =
+          std::make_unique<Watched>(std::move(*replacement), creating ? creates_done : saves_done);
+    }
     return result;
   }
   int Remove(const std::string& name) override { return real_.Remove(name); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return real_.Rename(from, to);
+  }
 
   int saves_begun = 0;
   int saves_done = 0;
   int creates_done = 0;
 
  private:
+  // Counts its commit that succeeds.
+  class Watched : public Replacement {
+   public:
+    Watched(std::unique_ptr<Replacement> real, int& done) : real_(std::move(real)), done_(done) {}
+    RecordFile& file() override { return real_->file(); }
+    int Commit() override {
+      const int result = real_->Commit();
+      if (result == 0) ++done_;
+      return result;
+    }
+    void Discard() override { real_->Discard(); }
+
+   private:
+    std::unique_ptr<Replacement> real_;
+    int& done_;
+  };
+
   FileSystem& real_;
-  bool creating_ = false;
+};
+
+// The book in memory as a phone.dat image.
+std::string BookInMemory(const EntryTable& table) {
+  std::string image;
+  for (int n = 1; n <= table.max_entries(); ++n) {
+    image.append(reinterpret_cast<const char*>(table.slot(n).bytes.data()), kEntrySize);
+  }
+  return image;
+}
+
+// Watches the program's key reads: whether start-up got as far as waiting for a key (the
+// book was loaded whole), and at the save question the book in memory and the answer.
+class WatchedHost : public ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  std::optional<InputEvent> NextEvent(int timeout_ms) override {
+    waited = true;
+    const bool at_save_question = program && program->QuitFlag;
+    if (at_save_question && book_at_exit.empty()) book_at_exit = BookInMemory(program->table);
+    std::optional<InputEvent> event = ScriptedHost::NextEvent(timeout_ms);
+    if (at_save_question && event && event->IsKeyboard()) answer = *event;
+    return event;
+  }
+  bool KeyPending(int timeout_ms) override {
+    waited = true;
+    return ScriptedHost::KeyPending(timeout_ms);
+  }
+
+  const Program* program = nullptr;
+  bool waited = false;
+  std::string book_at_exit;
+  std::optional<InputEvent> answer;
 };
 
 bool AllowedExitCode(int code) {
@@ -279,12 +339,47 @@ void CheckStopLine(const RunResult& result) {
   if (std::stoi(match[1].str()) != result.exit_code) Fail("stop line and exit code differ");
 }
 
+bool HasNotice(const RunResult& result, std::string_view part) {
+  for (const std::string& line : result.notices) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// phone.sav after the run: the book in memory where it had to be kept (or a notice that it
+// could not be), else what the run began with or none; a damaged one set aside whole.
+void CheckKeptBook(const RunResult& result, bool keep_due, const std::string& book_in_memory,
+                   int kept_kind, bool file_fault, const std::string& kept_before,
+                   const std::string& kept_path, const std::string& bad_path) {
+  const bool kept = HasNotice(result, "were kept in phone.sav");
+  const bool not_kept = HasNotice(result, "could not be kept in phone.sav");
+  if (kept && not_kept) Fail("phone.sav was both kept and not kept");
+  if (keep_due && !kept && !not_kept) Fail("a changed book was not kept in phone.sav");
+  if (!keep_due && (kept || not_kept)) Fail("phone.sav was written for an unchanged book");
+  const bool exists = fs::exists(kept_path);
+  if (kept) {
+    if (!exists || ReadFile(kept_path) != book_in_memory) {
+      Fail("phone.sav is not the book in memory");
+    }
+  } else if (exists && (kept_kind == 0 || ReadFile(kept_path) != kept_before)) {
+    Fail("phone.sav changed without a keep");
+  }
+  // A whole one is set aside only where reading it failed.
+  const bool set_aside = HasNotice(result, "it was kept as phone.sav.bad");
+  if (set_aside && kept_kind == 1 && !file_fault) Fail("a whole phone.sav was set aside");
+  if (set_aside != fs::exists(bad_path)) Fail("phone.sav.bad and its notice differ");
+  if (set_aside && ReadFile(bad_path) != kept_before)
+    Fail("phone.sav.bad is not the old phone.sav");
+}
+
 void RunOne(const uint8_t* data, size_t size) {
   Reader in(data, size);
   const uint8_t book_kind = in.Byte() % 8;
   const uint8_t entry_choice = in.Byte();
   const uint8_t table_choice = in.Byte();
-  const uint8_t help_kind = in.Byte() % 4;
+  const uint8_t help_byte = in.Byte();
+  const uint8_t help_kind = help_byte % 4;
+  const uint8_t kept_kind = (help_byte >> 2) % 4;
   const int book_mutations = in.Byte() % 8;
   const int help_mutations = in.Byte() % 8;
   const uint8_t book_cut = in.Byte();
@@ -323,6 +418,13 @@ void RunOne(const uint8_t* data, size_t size) {
     WriteFile(book_path, book);
   }
   if (help_kind != 1) WriteFile((State().dir / "phone.hlp").string(), help);
+  // A phone.sav from an earlier run: a book other than phone.dat's, whole or not.
+  const std::string kept_path = (State().dir / "phone.sav").string();
+  const std::string bad_path = (State().dir / "phone.sav.bad").string();
+  std::string kept_before = BookImage(slots, (entries + 1) % (slots + 1));
+  if (kept_kind == 2) kept_before.resize(book_size * book_cut / 256);
+  if (kept_kind == 3) kept_before += "A";
+  if (kept_kind != 0) WriteFile(kept_path, kept_before);
 
   PosixFileSystem posix(State().dir.string());
   FaultyFiles faulty(posix);
@@ -339,7 +441,7 @@ void RunOne(const uint8_t* data, size_t size) {
                   short_transfer ? FaultyFiles::Fault::ShortTransfer : FaultyFiles::Fault::Error);
   }
   SaveWatch watch(faulty);
-  ScriptedHost host(State().dir.string(), &watch);
+  WatchedHost host(State().dir.string(), &watch);
   if (!(faults & 0x80)) {
     static constexpr int kPrinterCodes[] = {152, 160, 162, 160};
     host.printer.fail_at_line = faults & 0x0F;
@@ -354,16 +456,36 @@ void RunOne(const uint8_t* data, size_t size) {
 
   ScreenModel screen;
   bool exhausted = false;
-  RunResult result{0, ""};
+  RunResult result{0, "", {}};
+  // Whether the run had to keep the book in memory in phone.sav, and that book.
+  bool keep_due = false;
+  std::string book_in_memory;
   {
     Program program(host, screen, slots);
+    host.program = &program;
     try {
       result = RunProgram(program);
     } catch (const ScriptExhausted&) {
       exhausted = true;
+      result.notices = program.Notices;  // what start-up had to tell so far
     }
     if (!exhausted && result.exit_code == 0 && program.toolkit.OpenWindows() != 0) {
       Fail("a normal exit left windows open");
+    }
+    // Compared with the book as loaded, which a stop before the first key read never had.
+    const std::string loaded = after_startup.substr(0, book_size);
+    if (exhausted) {
+      // An abandoned run never ended: nothing to keep.
+    } else if (result.exit_code != 0) {
+      book_in_memory = host.waited ? BookInMemory(program.table) : "";
+      keep_due = host.waited && book_in_memory != loaded;
+    } else {
+      if (!host.answer) Fail("a normal exit without an answer to the save question");
+      book_in_memory = host.book_at_exit;
+      const bool answered =
+          host.answer->kind == EventKind::Character &&
+          std::string_view("YyNn").find(static_cast<char>(host.answer->code)) != std::string::npos;
+      keep_due = !answered && book_in_memory != loaded;
     }
   }
 
@@ -390,8 +512,13 @@ void RunOne(const uint8_t* data, size_t size) {
       }
     }
   }
+  CheckKeptBook(result, keep_due, book_in_memory, kept_kind, faults & 0x80, kept_before, kept_path,
+                bad_path);
   for (const std::string& name : DirectoryNames()) {
-    if (name != "phone.dat" && name != "phone.hlp") Fail("a stray file was left: " + name);
+    if (name != "phone.dat" && name != "phone.hlp" && name != "phone.sav" &&
+        name != "phone.sav.bad") {
+      Fail("a stray file was left: " + name);
+    }
   }
 }
 

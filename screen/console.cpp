@@ -64,9 +64,16 @@ void Console::WriteNumber(long value, int width) {
   Write(digits);
 }
 
-uint8_t Console::ReadKey() {
+KeyCode Console::ReadKey() {
   const InputEvent event = NextKeyOrStop(host_);
-  return event.kind == EventKind::Character ? event.code : kExtendedKey;
+  switch (event.kind) {
+    case EventKind::Character:
+      return event.code;
+    case EventKind::Unheld:
+      return key::kUnheldChar;
+    default:
+      return kExtendedKey;
+  }
 }
 
 void Console::EraseBack() {
@@ -80,11 +87,12 @@ void Console::EraseBack() {
   screen_.At(cursor.column, cursor.row) = Cell{' ', attr()};
 }
 
-std::string Console::ReadLine() {
+std::string Console::ReadLine(size_t max_length) {
   std::string line;
   for (;;) {
     const InputEvent event = NextKeyOrStop(host_);
-    if (event.kind != EventKind::Character) continue;  // function and cursor keys
+    if (event.kind != EventKind::Character)
+      continue;  // function and cursor keys, characters not held
     const uint8_t ch = event.code;
     if (ch == key::kEnter) return line;
     if (ch == key::kBackspace) {
@@ -94,7 +102,9 @@ std::string Console::ReadLine() {
       }
     } else if (ch == key::kEscape) {
       for (; !line.empty(); line.pop_back()) EraseBack();
-    } else if (ch >= 32 && line.size() < kMaxLine) {
+    } else if (ch >= 32 && line.size() >= max_length) {
+      host_.Beep();
+    } else if (ch >= 32) {
       line.push_back(static_cast<char>(ch));
       WriteChar(ch);
     }

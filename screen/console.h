@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "screen/host.h"
+#include "screen/key_codes.h"
 #include "screen/screen_model.h"
 
 namespace telvora {
@@ -15,9 +16,9 @@ class Console {
  public:
   // Longest line that ReadLine takes.
   static constexpr size_t kMaxLine = 127;
-  // What ReadKey gives for a function or cursor key: it is taken whole and matches none of
-  // the characters the program's callers test for.
-  static constexpr uint8_t kExtendedKey = 0;
+  // What ReadKey gives for a function or cursor key: it is taken whole and equals no typed
+  // character and no other named key.
+  static constexpr KeyCode kExtendedKey = key::kNamed;
 
   Console(ScreenModel& screen, Host& host);
 
@@ -31,10 +32,12 @@ class Console {
   void WriteChar(uint8_t ch);
   void WriteNumber(long value, int width = 0);
 
-  // One key from the keyboard, without echo; mouse actions have no effect.
-  uint8_t ReadKey();
-  // One line typed with echo; Backspace takes back a character, Esc the whole line.
-  std::string ReadLine();
+  // One key from the keyboard, without echo: a typed character, kExtendedKey, or
+  // key::kUnheldChar; mouse actions have no effect.
+  KeyCode ReadKey();
+  // One line typed with echo; Backspace takes back a character, Esc the whole line. A
+  // character past `max_length` beeps and is not taken.
+  std::string ReadLine(size_t max_length = kMaxLine);
 
  private:
   void NewLine();

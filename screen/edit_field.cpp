@@ -40,7 +40,7 @@ struct FieldEdit {
 enum class FieldOutcome { Open, Accepted, Cancelled };
 
 // Applies one key code; beeps for a key the field refuses.
-FieldOutcome ApplyKey(FieldEdit& f, uint8_t code, Host& host) {
+FieldOutcome ApplyKey(FieldEdit& f, KeyCode code, Host& host) {
   switch (code) {
     case key::kEnter:
     case key::kUp:
@@ -84,7 +84,9 @@ FieldOutcome ApplyKey(FieldEdit& f, uint8_t code, Host& host) {
     case key::kMouseDown:
       break;
     default:
-      if (code >= 32 && code <= 126) {
+      // Every character code page 437 holds as text: all but the control codes 0 to 31
+      // and 127.
+      if (IsTypedChar(code) && code >= 32 && code != 127) {
         f.Type(static_cast<char>(code));
       } else {
         host.Beep();

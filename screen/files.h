@@ -1,5 +1,6 @@
 // Record files in the program's working directory. Every call returns 0 or the host's
 // errno value; the caller tests it at once and turns a failure into a run-time error stop.
+// EINTR means that a hang-up or termination arrived while a call waited.
 #pragma once
 
 #include <cstddef>
@@ -26,19 +27,37 @@ enum class OpenMode {
   Create,     // create, or cut an existing file to length zero
 };
 
+// The new contents of a file, which take the place of the old ones only when whole: written
+// to a new file that Commit puts in the target's place in one step, or, where that would lose
+// something the target has (its links, owner, mode, attributes) or cannot be done, into the
+// target itself, which Commit then leaves as written.
+class Replacement {
+ public:
+  // A replacement neither committed nor discarded is discarded.
+  virtual ~Replacement() = default;
+  // Holds exactly what is written to it, from offset 0; flushed and closed before Commit.
+  virtual RecordFile& file() = 0;
+  virtual int Commit() = 0;
+  // Drops the new contents: the target stays as it was, unless its own file was being
+  // written (then it holds what was written so far).
+  virtual void Discard() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Any directory entry counts, a directory too.
   virtual bool Exists(const std::string& name) = 0;
+  // Only a regular file (or a symbolic link to one) opens; any other kind is access denied.
   virtual int Open(const std::string& name, OpenMode mode, std::unique_ptr<RecordFile>* file) = 0;
-  // A new, empty file beside `target` (beside the file a symbolic link points to), with the
-  // permission bits of `target` where it exists. `*temp_name` names it for Commit or Remove.
-  virtual int CreateReplacement(const std::string& target, std::string* temp_name,
-                                std::unique_ptr<RecordFile>* file) = 0;
-  // Puts the replacement in the place of `target` (of the file a link points to) in one step.
-  virtual int CommitReplacement(const std::string& temp_name, const std::string& target) = 0;
+  // The new contents of `target` (of the file a symbolic link points to), which keep its
+  // owner, group, permission bits and extended attributes; a new target gets the permission
+  // bits the umask allows. A target that is read-only or not a regular file is refused.
+  virtual int CreateReplacement(const std::string& target,
+                                std::unique_ptr<Replacement>* replacement) = 0;
   virtual int Remove(const std::string& name) = 0;
+  // Gives the file `from` the name `to`, in one step (an existing `to` is replaced).
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
 };
 
 }  // namespace telvora

@@ -11,6 +11,7 @@ enum class EventKind : uint8_t {
   MouseMove,    // the pointer is now at `column`, `row`
   MouseButton,  // a button was pressed: `code` is kLeftButton or kRightButton
   Hangup,       // SIGTERM or SIGHUP: end the program like the break key
+  Unheld,       // a typed character that code page 437 cannot hold as text; `code` is 0
 };
 
 constexpr uint8_t kLeftButton = 0;
@@ -23,11 +24,14 @@ struct InputEvent {
   int column = 0;
   int row = 0;
 
-  bool IsKeyboard() const { return kind == EventKind::Character || kind == EventKind::Extended; }
+  bool IsKeyboard() const {
+    return kind == EventKind::Character || kind == EventKind::Unheld || kind == EventKind::Extended;
+  }
   bool IsMouse() const { return kind == EventKind::MouseMove || kind == EventKind::MouseButton; }
   bool operator==(const InputEvent&) const = default;
 
   static InputEvent Char(uint8_t c) { return {EventKind::Character, c, 0, 0}; }
+  static InputEvent Unheld() { return {EventKind::Unheld, 0, 0, 0}; }
   static InputEvent Scan(uint8_t s) { return {EventKind::Extended, s, 0, 0}; }
   static InputEvent Move(int column, int row) { return {EventKind::MouseMove, 0, column, row}; }
   static InputEvent Button(uint8_t b) { return {EventKind::MouseButton, b, 0, 0}; }

@@ -113,13 +113,15 @@ void Toolkit::PopWindow() {
   windows_.pop_back();
 }
 
-uint8_t Toolkit::GetKeyCode() {
+KeyCode Toolkit::GetKeyCode() {
   std::optional<PointerPosition> park = host_.Pointer();
   for (;;) {
     const InputEvent event = NextEventOrStop(host_);
     switch (event.kind) {
       case EventKind::Character:
         return event.code;
+      case EventKind::Unheld:
+        return key::kUnheldChar;
       case EventKind::Extended:
         if (auto code = FoldScanCode(event.code)) return *code;
         break;

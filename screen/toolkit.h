@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/host.h"
+#include "screen/key_codes.h"
 #include "screen/screen_model.h"
 #include "screen/text_field.h"
 
@@ -30,7 +31,7 @@ class Toolkit {
   void PopWindow();
   int OpenWindows() const { return static_cast<int>(windows_.size()); }
 
-  uint8_t GetKeyCode();
+  KeyCode GetKeyCode();
   void EditField(int column, int row, int max_length, std::string_view prompt, int style,
                  TextField text);
   void PauseOrKey(int ms);

@@ -1,5 +1,5 @@
 #include "shell/commands.h"
-#include "shell/prompts.h"
+#include "shell/kept_changes.h"
 #include "shell/title_screen.h"
 #include "store/data_file.h"
 
@@ -11,10 +11,17 @@ void ExitCommand(Program& p) {
   ShowTitle(p);
   p.toolkit.PushWindow(20, 2, 60, 4, 14, 5, 9);
   p.toolkit.PutCentered(3, 14, 5, "Do you want to save the file ?");
-  ReadYesNo(p);
+  // Y saves and N declines; any other key leaves the book unsaved but not given up.
+  const auto answer = p.console.ReadKey();
+  p.YesAnswer = answer == 'Y' || answer == 'y';
   p.toolkit.PopWindow();
   CloseFiveWindows(p);
-  if (p.YesAnswer) SaveBook(p.table, p.host.Files());
+  if (p.YesAnswer) {
+    SaveBook(p.table, p.host.Files());
+    DropKeptChanges(p);
+  } else if (answer != 'N' && answer != 'n') {
+    KeepUnsavedChanges(p);
+  }
 }
 
 }  // namespace telvora

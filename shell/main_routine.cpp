@@ -1,11 +1,15 @@
 #include "shell/main_routine.h"
 
+#include <new>
+
 #include "screen/key_codes.h"
 #include "screen/program_stop.h"
 #include "shell/commands.h"
 #include "shell/help.h"
+#include "shell/kept_changes.h"
 #include "shell/title_screen.h"
 #include "store/data_file.h"
+#include "store/run_error.h"
 
 namespace telvora {
 namespace {
@@ -18,6 +22,7 @@ void StartUp(Program& p) {
   p.table.AllocateEntries();
   LoadBook(p.table, p.host.Files());
   ShowTitle(p);
+  OfferKeptChanges(p);
   p.toolkit.PauseOrKey(3500);
   CloseFiveWindows(p);
   p.QuitFlag = false;
@@ -63,16 +68,22 @@ void ShutDown(Program& p) {
 
 RunResult RunProgram(Program& p) {
   try {
-    StartUp(p);
-    while (!p.QuitFlag) {
-      ShowMainMenu(p);
-      Dispatch(p);
+    try {
+      StartUp(p);
+      while (!p.QuitFlag) {
+        ShowMainMenu(p);
+        Dispatch(p);
+      }
+      ShutDown(p);
+      return {0, "", std::move(p.Notices)};
+    } catch (const std::bad_alloc&) {
+      // Wherever it happened: what was being built is given up, the book in memory is whole.
+      RunTimeError(kOutOfMemory, ErrorSite::Allocation);
     }
-    ShutDown(p);
-    return {0, ""};
   } catch (const ProgramStop& stop) {
     p.console.Write(stop.line);
-    return {stop.exit_code, stop.line};
+    KeepUnsavedChanges(p);
+    return {stop.exit_code, stop.line, std::move(p.Notices)};
   }
 }
 

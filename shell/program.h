@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "screen/console.h"
 #include "screen/host.h"
@@ -41,7 +43,7 @@ struct Program {
 
   int16_t CurrentSlot = 0;
   int HelpContext = 0;
-  uint8_t LastKey = 0;
+  KeyCode LastKey = 0;
   bool YesAnswer = false;
   bool QuitFlag = false;
   bool PrintRequested = false;
@@ -51,6 +53,8 @@ struct Program {
   int16_t PrintedLineCount = 0;
   std::array<uint8_t, 26> SearchText{};  // length-prefixed, at most 25 characters
   std::array<uint8_t, kHelpPageSize> HelpPage{};
+  // Lines for the terminal after the program has ended (what became of phone.sav).
+  std::vector<std::string> Notices;
 };
 
 }  // namespace telvora

@@ -5,13 +5,13 @@
 
 namespace telvora {
 
-uint8_t UpperKey(uint8_t code) {
-  return UpperCase(code);
+KeyCode UpperKey(KeyCode code) {
+  return IsTypedChar(code) ? UpperCase(static_cast<uint8_t>(code)) : code;
 }
 
 void ReadMenuLetter(Program& p) {
   p.LastKey = ' ';
-  uint8_t code;
+  KeyCode code;
   do {
     code = p.toolkit.GetKeyCode();
   } while (code != key::kF1 && !(code >= 65 && code <= 122));
@@ -26,7 +26,7 @@ void PressAnyKey(Program& p) {
 
 void ReadYesNo(Program& p) {
   p.YesAnswer = false;
-  const uint8_t ch = p.console.ReadKey();
+  const KeyCode ch = p.console.ReadKey();
   if (ch == 'Y' || ch == 'y') p.YesAnswer = true;
 }
 

@@ -8,10 +8,10 @@
 namespace telvora {
 namespace {
 
-void ReadRecord(RecordFile& file, Entry& entry, int record) {
+void ReadRecord(RecordFile& file, Entry& entry, int record, ErrorSite site) {
   size_t done = 0;
-  CheckHostResult(file.Read(entry.bytes.data(), kEntrySize, &done), ErrorSite::BookRead, record);
-  if (done != kEntrySize) RunTimeError(kShortRead, ErrorSite::BookRead, record);
+  CheckHostResult(file.Read(entry.bytes.data(), kEntrySize, &done), site, record);
+  if (done != kEntrySize) RunTimeError(kShortRead, site, record);
 }
 
 void WriteRecord(RecordFile& file, const Entry& entry, ErrorSite site, int record) {
@@ -31,21 +31,22 @@ struct BookWriteSites {
   ErrorSite create, write, flush, close, commit;
 };
 
-// Writes every slot to a new file beside phone.dat, flushes it to the disk and puts it in
-// the place of phone.dat in one step. On any failure the new file is removed, so phone.dat
-// is either the old file (or none) or the whole new book, never a part of one.
-void WriteWholeBook(const EntryTable& table, FileSystem& files, const BookWriteSites& sites) {
-  std::string temp_name;
-  std::unique_ptr<RecordFile> file;
-  CheckHostResult(files.CreateReplacement(kBookFileName, &temp_name, &file), sites.create);
+// Writes every slot to a new file beside `target` (phone.dat or phone.sav), flushes it to
+// the disk and puts it in the place of `target` in one step. On any failure the new file is
+// removed, so `target` is either the old file (or none) or the whole new book, never a part
+// of one (save where the file layer has to write `target` itself: see Replacement).
+void WriteWholeBook(const EntryTable& table, FileSystem& files, const char* target,
+                    const BookWriteSites& sites) {
+  std::unique_ptr<Replacement> replacement;
+  CheckHostResult(files.CreateReplacement(target, &replacement), sites.create);
   try {
-    WriteAllRecords(*file, table, sites.write);
-    CheckHostResult(file->Flush(), sites.flush);
-    CheckHostResult(file->Close(), sites.close);
-    CheckHostResult(files.CommitReplacement(temp_name, kBookFileName), sites.commit);
+    RecordFile& file = replacement->file();
+    WriteAllRecords(file, table, sites.write);
+    CheckHostResult(file.Flush(), sites.flush);
+    CheckHostResult(file.Close(), sites.close);
+    CheckHostResult(replacement->Commit(), sites.commit);
   } catch (const ProgramStop&) {
-    file.reset();
-    files.Remove(temp_name);
+    replacement->Discard();
     throw;
   }
 }
@@ -57,22 +58,49 @@ void LoadBook(EntryTable& table, FileSystem& files) {
     std::unique_ptr<RecordFile> file;
     CheckHostResult(files.Open(kBookFileName, OpenMode::ReadWrite, &file), ErrorSite::BookOpen);
     for (int number = 1; number <= table.max_entries(); ++number) {
-      ReadRecord(*file, table.slot(number), number);
+      ReadRecord(*file, table.slot(number), number, ErrorSite::BookRead);
     }
     CheckHostResult(file->Close(), ErrorSite::BookClose);
+    table.KeepLoadedCopy();
   } else {
     // Created like a save, so that a failure part-way leaves no stump that would stop
     // every later start.
-    WriteWholeBook(table, files,
+    WriteWholeBook(table, files, kBookFileName,
                    {ErrorSite::BookCreate, ErrorSite::BookCreateWrite, ErrorSite::BookCreateFlush,
                     ErrorSite::BookCreateClose, ErrorSite::BookCreateCommit});
+    table.KeepLoadedCopy();
   }
 }
 
 void SaveBook(EntryTable& table, FileSystem& files) {
-  WriteWholeBook(table, files,
+  WriteWholeBook(table, files, kBookFileName,
                  {ErrorSite::SaveCreate, ErrorSite::SaveWrite, ErrorSite::SaveFlush,
                   ErrorSite::SaveClose, ErrorSite::SaveCommit});
+}
+
+void KeepBook(const EntryTable& table, FileSystem& files) {
+  WriteWholeBook(table, files, kKeptBookFileName,
+                 {ErrorSite::KeepCreate, ErrorSite::KeepWrite, ErrorSite::KeepFlush,
+                  ErrorSite::KeepClose, ErrorSite::KeepCommit});
+}
+
+bool ReadKeptBook(EntryTable& table, FileSystem& files) {
+  try {
+    std::unique_ptr<RecordFile> file;
+    CheckHostResult(files.Open(kKeptBookFileName, OpenMode::ReadOnly, &file), ErrorSite::KeptOpen);
+    for (int number = 1; number <= table.max_entries(); ++number) {
+      ReadRecord(*file, table.slot(number), number, ErrorSite::KeptRead);
+    }
+    // One byte more is one too many.
+    uint8_t extra = 0;
+    size_t done = 0;
+    CheckHostResult(file->Read(&extra, 1, &done), ErrorSite::KeptRead, table.max_entries() + 1);
+    CheckHostResult(file->Close(), ErrorSite::KeptClose);
+    return done == 0;
+  } catch (const ProgramStop& stop) {
+    if (stop.exit_code == kBreakExitCode) throw;  // a hang-up in the middle still ends the run
+    return false;
+  }
 }
 
 }  // namespace telvora

@@ -8,12 +8,24 @@
 namespace telvora {
 
 constexpr const char* kBookFileName = "phone.dat";
+// The book in memory, kept beside phone.dat when the program ends without a save and
+// without the user's "do not save"; offered back at the next start.
+constexpr const char* kKeptBookFileName = "phone.sav";
+// Where a phone.sav that is not a whole book is set aside.
+constexpr const char* kBadKeptBookFileName = "phone.sav.bad";
 
 // Fills every slot from phone.dat, or writes the free slots out as a new phone.dat (whole,
-// or not at all).
+// or not at all), and keeps a copy of the book as loaded (EntryTable::KeepLoadedCopy).
 void LoadBook(EntryTable& table, FileSystem& files);
 // Writes every slot to a new file and puts it in the place of phone.dat in one step,
 // so that a failure part-way leaves the old book as it was.
 void SaveBook(EntryTable& table, FileSystem& files);
+
+// Writes every slot to phone.sav as a save writes phone.dat (whole or not at all);
+// phone.dat is not touched.
+void KeepBook(const EntryTable& table, FileSystem& files);
+// Fills every slot of `table` from phone.sav. False when phone.sav is not a whole book of
+// the table's size or cannot be read; a hang-up while reading still stops the program.
+bool ReadKeptBook(EntryTable& table, FileSystem& files);
 
 }  // namespace telvora

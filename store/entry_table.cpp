@@ -24,6 +24,8 @@ void EntryTable::ClearScratchEntry() {
 
 void EntryTable::AllocateEntries() {
   slots_.clear();
+  loaded_.clear();
+  loaded_kept_ = false;
   slots_.reserve(max_entries_);
   for (int number = 1; number <= max_entries_; ++number) {
     ClearScratchEntry();
@@ -36,6 +38,28 @@ void EntryTable::AllocateEntries() {
 
 void EntryTable::ReleaseEntries() {
   slots_.clear();
+  loaded_.clear();
+  loaded_kept_ = false;
+}
+
+void EntryTable::KeepLoadedCopy() {
+  // The copy ends with the last slot that holds a byte: the free slots after it are all
+  // zeros, and a book of a few entries costs a few records.
+  size_t used = slots_.size();
+  while (used > 0 && *slots_[used - 1] == Entry{}) --used;
+  loaded_.clear();
+  loaded_.reserve(used);
+  for (size_t i = 0; i < used; ++i) loaded_.push_back(*slots_[i]);
+  loaded_kept_ = true;
+}
+
+bool EntryTable::ChangedSinceLoad() const {
+  if (!loaded_kept_) return false;
+  const Entry zeros{};
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (!(*slots_[i] == (i < loaded_.size() ? loaded_[i] : zeros))) return true;
+  }
+  return false;
 }
 
 std::optional<int> EntryTable::FindFreeSlot() const {

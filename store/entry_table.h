@@ -24,6 +24,12 @@ class EntryTable {
 
   void AllocateEntries();
   void ReleaseEntries();
+  // Keeps a copy of every slot as the book was loaded, to tell later whether the book in
+  // memory has changed since.
+  void KeepLoadedCopy();
+  // True when a slot differs from the loaded copy; false when no copy was kept (before the
+  // book was loaded whole) or the slots are released.
+  bool ChangedSinceLoad() const;
   std::optional<int> FindFreeSlot() const;
   void SortEntries();
   void RemoveSlot(int number);
@@ -34,6 +40,8 @@ class EntryTable {
 
   int max_entries_;
   std::vector<std::unique_ptr<Entry>> slots_;
+  std::vector<Entry> loaded_;  // slots 1 to loaded_.size(); the rest were all zeros
+  bool loaded_kept_ = false;
   Entry scratch_;
 };
 

@@ -48,6 +48,8 @@ void RunTimeError(int number, ErrorSite site, int detail) {
 }
 
 void CheckHostResult(int host_error, ErrorSite site, int detail) {
+  // The file layer gives up an interrupted call only for a hang-up or termination.
+  if (host_error == EINTR) throw HangupStop();
   if (host_error != 0) RunTimeError(ErrorNumberForHostError(host_error), site, detail);
 }
 

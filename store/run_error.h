@@ -12,6 +12,7 @@ namespace telvora {
 
 enum class ErrorSite : uint16_t {
   AllocateEntries = 0x0001,
+  Allocation = 0x0002,  // any other allocation of the run
   BookOpen = 0x0101,
   BookRead = 0x0102,
   BookClose = 0x0103,
@@ -25,6 +26,15 @@ enum class ErrorSite : uint16_t {
   SaveFlush = 0x0123,
   SaveClose = 0x0124,
   SaveCommit = 0x0125,
+  // phone.sav: the book in memory kept at an end without a save, and read back at start-up.
+  KeepCreate = 0x0131,
+  KeepWrite = 0x0132,
+  KeepFlush = 0x0133,
+  KeepClose = 0x0134,
+  KeepCommit = 0x0135,
+  KeptOpen = 0x0141,
+  KeptRead = 0x0142,
+  KeptClose = 0x0143,
   HelpOpen = 0x0201,
   HelpSeek = 0x0202,
   HelpRead = 0x0203,

@@ -7,6 +7,11 @@ void EventQueue::Arrive(const InputEvent& event) {
     hung_up_ = true;
     return;
   }
+  if (pending_.size() >= kMaxPending) {
+    if (!dropping_) source_.InputDropped();
+    dropping_ = true;
+    return;
+  }
   pending_.push_back({event, source_.NowMs()});
 }
 
@@ -27,6 +32,7 @@ bool EventQueue::WaitUntil(int timeout_ms, Ready ready) {
 InputEvent EventQueue::Take() {
   const InputEvent event = pending_.front().event;
   pending_.pop_front();
+  if (pending_.empty()) dropping_ = false;
   if (event.kind == EventKind::MouseMove) pointer_ = PointerPosition{event.column, event.row};
   return event;
 }

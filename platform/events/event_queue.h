@@ -23,17 +23,25 @@ class EventSource {
   // input and hands what arrived to EventQueue::Arrive. It may come back sooner with
   // nothing (a signal, a redraw).
   virtual void WaitForInput(int wait_ms) = 0;
+  // The queue was full and has begun to drop input: the host beeps. Once for each time the
+  // queue overflows, not for each event lost.
+  virtual void InputDropped() {}
 };
 
 class EventQueue {
  public:
+  // At most this many events wait at once: beyond it further input is dropped (a paste of
+  // megabytes would otherwise be held whole), until the program has taken all that waits.
+  static constexpr size_t kMaxPending = 4096;
+
   explicit EventQueue(EventSource& source, std::optional<PointerPosition> pointer = std::nullopt)
       : source_(source), pointer_(pointer) {}
   EventQueue(const EventQueue&) = delete;
   EventQueue& operator=(const EventQueue&) = delete;
 
   // An event from the source, now. A hang-up is not queued: from then on it ends every
-  // wait and is the only event given, whatever else is pending.
+  // wait and is the only event given, whatever else is pending. Into a full queue an event
+  // is dropped.
   void Arrive(const InputEvent& event);
 
   // The waits of Host, with the same meanings.
@@ -61,6 +69,7 @@ class EventQueue {
   std::deque<Pending> pending_;
   std::optional<PointerPosition> pointer_;
   bool hung_up_ = false;
+  bool dropping_ = false;  // input has been dropped since the queue last ran empty
 };
 
 }  // namespace telvora

@@ -13,6 +13,7 @@ extern "C" int del_curterm(struct term* terminal);
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -65,13 +66,29 @@ std::function<std::string(int)> WithParameter(const char* name) {
   return [capability](int n) { return Expanded(tiparm(capability.c_str(), n)); };
 }
 
-void WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
+// The terminal again, on a file description of its own that does not block, so that
+// output can be given up on without touching the modes the shell's description has. -1
+// where the terminal cannot be opened by name.
+int OpenOutput() {
+  const char* name = ttyname(STDOUT_FILENO);
+  if (name == nullptr) return -1;
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat opened = {}, standard = {};
+  if (fstat(fd, &opened) != 0 || fstat(STDOUT_FILENO, &standard) != 0 ||
+      opened.st_rdev != standard.st_rdev || !isatty(fd)) {
+    close(fd);
+    return -1;
   }
+  return fd;
+}
+
+int SetModes(const termios& modes, int when) {
+  int result;
+  do {
+    result = tcsetattr(STDIN_FILENO, when, &modes);
+  } while (result != 0 && errno == EINTR);
+  return result;
 }
 
 constexpr std::string_view kMouseOn = "\x1b[?1003h\x1b[?1006h";
@@ -79,16 +96,26 @@ constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
 constexpr std::string_view kCursorUnderline = "\x1b[4 q";
 constexpr std::string_view kCursorBlock = "\x1b[2 q";
 constexpr std::string_view kCursorReset = "\x1b[0 q";
+// How long a program that is ending waits for a terminal that takes no output.
+constexpr int kEndingGraceMs = 250;
+// The keys the host takes for itself.
+constexpr uint8_t kCtrlL = 12, kCtrlZ = 26;
 
 class NcursesTerminal final : public TerminalHost, private EventSource {
  public:
   NcursesTerminal(ScreenModel& screen, Printer& printer) : screen_(screen), printer_(printer) {}
-  ~NcursesTerminal() override { Close(""); }
+  ~NcursesTerminal() override {
+    Close("");
+    if (output_fd_ != STDOUT_FILENO) close(output_fd_);
+  }
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
   bool Start(std::string* error);
   void Close(std::string_view final_line) override;
+  void WriteAfterClose(std::string_view text) override {
+    if (!open_) WriteAll(text);
+  }
 
   std::optional<InputEvent> NextEvent(int timeout_ms) override {
     return events_.NextEvent(timeout_ms);
@@ -98,7 +125,7 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   std::optional<PointerPosition> Pointer() override { return events_.Pointer(); }
   uint64_t NowMs() override;  // the clock of Host and of EventSource
   void Sleep(int ms) override { events_.Sleep(ms); }
-  void Beep() override { beep(); }
+  void Beep() override;
   FileSystem& Files() override { return files_; }
   Printer& Print() override { return printer_; }
 
@@ -110,6 +137,10 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   void Draw();
   void ShowSizeNotice();
   bool TooSmall() const { return rows_ < kRows || columns_ < kColumns; }
+  // Sends bytes to the terminal. A terminal that stops taking output holds the program up
+  // only until a hang-up: then each write waits a moment at most, and none once one has
+  // given up.
+  void WriteAll(std::string_view bytes);
   // Waits at most `wait_ms` (negative: without limit) for input or a signal, then hands
   // whatever arrived to the event queue.
   void Pump(int wait_ms);
@@ -119,16 +150,41 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   void HandleResize();
   // From a signal or a closed terminal: the queue then ends every wait with a hang-up.
   void HangUp();
+  // The overflowing queue has dropped input.
+  void InputDropped() override { Beep(); }
+  // Job control: Ctrl-Z or SIGTSTP gives the terminal back and stops the process; once it
+  // is continued in the foreground the terminal is set up again and drawn whole.
+  void Suspend();
+  void Resume();
+  // Ctrl-L: the whole screen drawn again, whatever the terminal shows now.
+  void Refresh();
+  // The terminal made the user's again: reset, off the alternate screen, the user's modes.
+  void LeaveTerminal();
+  // The program's screen again (the modes are set before).
+  void EnterTerminal();
+  // The terminal library's own ending, with its output sent nowhere: the terminal has been
+  // given back already, or takes no output.
+  void EndQuietly();
+  // Attributes off, cursor shown, mouse reporting off, cursor shape as the user had it.
+  std::string ResetCodes();
   TerminalCodes Codes() const;
   // The blank picture of the terminal's size.
   Picture Blank() const;
 
   ScreenModel& screen_;
   Printer& printer_;
-  PosixFileSystem files_{""};
+  PosixFileSystem files_{"", terminal_signals::HangupArrived};
   SCREEN* terminal_ = nullptr;
   struct termios saved_termios_ = {};  // the modes as the user had them, put back at the end
+  struct termios program_modes_ = {};  // the modes the program runs in
+  int output_fd_ = STDOUT_FILENO;      // where the program's own output goes
+  bool output_stuck_ = false;          // a write has been given up on
   bool open_ = false;
+  // The terminal is given back: the program is stopped, or continued in the background.
+  bool suspended_ = false;
+  bool alternate_screen_ = false;  // the terminal puts the user's screen back at the end
+  std::string bell_;
+  std::string clear_;  // attributes off and the screen cleared, for the end
   bool utf8_ = false;
   bool shape_settable_ = false;
   bool mouse_ = false;
@@ -169,9 +225,13 @@ bool NcursesTerminal::Start(std::string* error) {
     return false;
   }
   del_curterm(set_curterm(nullptr));
+  // The signals are taken first: the terminal library then sets up no handlers of its own,
+  // and the end gives the process back the actions it came with.
+  terminal_signals::Install();
   terminal_ = newterm(nullptr, stdout, stdin);
   if (terminal_ == nullptr) {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
+    terminal_signals::Restore();
     *error = std::string("the terminal type '") + term + "' cannot be used";
     return false;
   }
@@ -180,6 +240,7 @@ bool NcursesTerminal::Start(std::string* error) {
     delscreen(terminal_);
     terminal_ = nullptr;
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
+    terminal_signals::Restore();
     *error = std::string("the terminal type '") + term + "' cannot place the cursor";
     return false;
   }
@@ -196,6 +257,9 @@ bool NcursesTerminal::Start(std::string* error) {
   refresh();
   rows_ = LINES;
   columns_ = COLS;
+  tcgetattr(STDIN_FILENO, &program_modes_);
+  const int own_output = OpenOutput();
+  if (own_output >= 0) output_fd_ = own_output;
 
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -208,13 +272,18 @@ bool NcursesTerminal::Start(std::string* error) {
   shape_settable_ = !Capability("Ss").empty() || starts_with("xterm") || starts_with("tmux") ||
                     starts_with("screen");
   mouse_ = !Capability("kmous").empty();
+  alternate_screen_ = !Capability("smcup").empty() && !Capability("rmcup").empty();
+  bell_ = ExpandedCapability("bel");
+  if (bell_.empty()) bell_ = ExpandedCapability("flash");
+  clear_ = ExpandedCapability("sgr0") + ExpandedCapability("clear");
 
   // What a fatal signal writes before it lets the process die.
   std::string reset;
   if (mouse_) reset += kMouseOff;
   if (shape_settable_) reset += kCursorReset;
   reset += ExpandedCapability("sgr0") + ExpandedCapability("cnorm") + ExpandedCapability("rmcup");
-  terminal_signals::Install(saved_termios_, reset);
+  terminal_signals::SetCrashReset(output_fd_, saved_termios_, reset);
+  terminal_signals::SetTerminalHeld(true);
   return true;
 }
 
@@ -263,19 +332,128 @@ TerminalCodes NcursesTerminal::Codes() const {
   return codes;
 }
 
-void NcursesTerminal::Close(std::string_view final_line) {
-  if (!open_) return;
-  open_ = false;
+std::string NcursesTerminal::ResetCodes() {
   std::string reset = ExpandedCapability("sgr0") + ExpandedCapability("cnorm");
   if (mouse_on_) reset += kMouseOff;
   if (shape_settable_) reset += kCursorReset;
-  WriteAll(reset);
-  endwin();
-  delscreen(terminal_);
+  mouse_on_ = false;
+  return reset;
+}
+
+void NcursesTerminal::Close(std::string_view final_line) {
+  if (!open_) return;
+  open_ = false;
+  terminal_signals::SetTerminalHeld(false);
+  const bool held = !suspended_;
+  if (hangup_ || suspended_) {
+    // The terminal may have stopped reading (or be the shell's now): nothing here waits on
+    // it for long.
+    if (held) LeaveTerminal();
+    EndQuietly();
+  } else {
+    WriteAll(ResetCodes());
+    endwin();
+    delscreen(terminal_);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios_);
+  }
   terminal_ = nullptr;
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios_);
   terminal_signals::Restore();
+  // Without an alternate screen the last picture would stay under the user's shell.
+  if (held && !alternate_screen_) WriteAll(clear_);
   if (!final_line.empty()) WriteAll(final_line);
+}
+
+void NcursesTerminal::LeaveTerminal() {
+  std::string bytes = ResetCodes();
+  // As the terminal library leaves: on the last line, then out of the alternate screen.
+  bytes += Expanded(tiparm(Capability("cup").c_str(), rows_ - 1, 0));
+  bytes += ExpandedCapability("rmcup");
+  WriteAll(bytes);
+  SetModes(saved_termios_, hangup_ ? TCSANOW : TCSADRAIN);
+}
+
+void NcursesTerminal::EnterTerminal() {
+  WriteAll(ExpandedCapability("enacs") + ExpandedCapability("smcup"));
+}
+
+void NcursesTerminal::EndQuietly() {
+  const int saved = dup(STDOUT_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0) {
+    endwin();
+    dup2(saved, STDOUT_FILENO);
+  }
+  if (nowhere >= 0) close(nowhere);
+  if (saved >= 0) close(saved);
+  delscreen(terminal_);
+}
+
+void NcursesTerminal::Suspend() {
+  if (hangup_) return;
+  if (!suspended_) {
+    LeaveTerminal();
+    suspended_ = true;
+    terminal_signals::SetTerminalHeld(false);
+  }
+  terminal_signals::StopProcess();
+  terminal_signals::TakeContinued();
+  Resume();
+}
+
+void NcursesTerminal::Resume() {
+  if (hangup_) return;
+  // Continued in the background (bg), the program is stopped again here (SIGTTOU) until
+  // fg continues it; the modes are set once it is in the foreground. A terminal that
+  // refuses them stays given back.
+  if (SetModes(program_modes_, TCSADRAIN) != 0) return;
+  if (suspended_) {
+    EnterTerminal();
+    suspended_ = false;
+    terminal_signals::SetTerminalHeld(true);
+  }
+  // The terminal may show anything now, and the window may have changed meanwhile; after
+  // a stop from outside (SIGSTOP) the shell may also have set its own modes.
+  Refresh();
+  HandleResize();
+}
+
+void NcursesTerminal::Refresh() {
+  writer_.emplace(Codes());
+  mouse_on_ = false;
+  shape_sent_ = CursorShape::Hidden;
+  redraw_needed_ = true;
+}
+
+void NcursesTerminal::Beep() {
+  if (!suspended_) WriteAll(bell_);
+}
+
+void NcursesTerminal::WriteAll(std::string_view bytes) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!bytes.empty() && !output_stuck_) {
+    const bool ending = terminal_signals::HangupArrived();
+    if (ending) {
+      // The terminal gets a moment to take the rest, and only one.
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      const int left = kEndingGraceMs - static_cast<int>(waited.count());
+      pollfd out = {output_fd_, POLLOUT, 0};
+      if (left <= 0 || poll(&out, 1, left) <= 0 || !(out.revents & POLLOUT)) {
+        output_stuck_ = true;
+        return;
+      }
+    }
+    const ssize_t n = write(output_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;  // gone
+    if (errno == EINTR || ending) continue;
+    // The terminal is slow to read: wait for it, or for a signal.
+    pollfd fds[2] = {{output_fd_, POLLOUT, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
+    if (poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) terminal_signals::Drain();
+  }
 }
 
 uint64_t NcursesTerminal::NowMs() {
@@ -327,8 +505,10 @@ void NcursesTerminal::ShowSizeNotice() {
 }
 
 void NcursesTerminal::Present() {
-  while (TooSmall() && !hangup_) {
-    ShowSizeNotice();
+  // Nothing is drawn while the terminal is the user's (the program stopped, or continued
+  // in the background) or too small.
+  while ((suspended_ || TooSmall()) && !hangup_) {
+    if (!suspended_) ShowSizeNotice();
     Pump(-1);
   }
   redraw_needed_ = false;
@@ -351,13 +531,18 @@ void NcursesTerminal::HandleResize() {
 void NcursesTerminal::Pump(int wait_ms) {
   const int decoder_wait = decoder_.WaitMs(NowMs());
   if (decoder_wait >= 0 && (wait_ms < 0 || decoder_wait < wait_ms)) wait_ms = decoder_wait;
+  if (terminal_signals::AnyPending()) wait_ms = 0;  // the wake-up may have been taken already
   pollfd fds[2] = {{terminal_signals::WakeDescriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-  const nfds_t count = input_open_ ? 2 : 1;
+  // Given back, the terminal's input is the shell's.
+  const bool reading = input_open_ && !suspended_;
+  const nfds_t count = reading ? 2 : 1;
   if (poll(fds, count, wait_ms) < 0) fds[0].revents = fds[1].revents = 0;
   if (fds[0].revents & POLLIN) terminal_signals::Drain();
   if (terminal_signals::HangupArrived()) HangUp();
   if (terminal_signals::TakeResize()) HandleResize();
-  if (input_open_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+  if (terminal_signals::TakeContinued()) Resume();
+  if (terminal_signals::TakeSuspend()) Suspend();
+  if (reading && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
     char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
@@ -367,7 +552,15 @@ void NcursesTerminal::Pump(int wait_ms) {
       HangUp();
     }
   }
-  while (std::optional<InputEvent> event = decoder_.Next(NowMs())) events_.Arrive(*event);
+  while (std::optional<InputEvent> event = decoder_.Next(NowMs())) {
+    if (*event == InputEvent::Char(kCtrlZ)) {
+      Suspend();
+    } else if (*event == InputEvent::Char(kCtrlL)) {
+      Refresh();
+    } else {
+      events_.Arrive(*event);
+    }
+  }
 }
 
 void NcursesTerminal::WaitForInput(int wait_ms) {

@@ -18,6 +18,9 @@ class TerminalHost : public Host {
                                             std::string* error);
   // Leaves the terminal as the user had it; `final_line` (a stop's line) stays visible.
   virtual void Close(std::string_view final_line) = 0;
+  // After Close: more text under the final line. Like the program's own output, it does
+  // not hold the program up on a terminal that takes no output once a hang-up has come.
+  virtual void WriteAfterClose(std::string_view text) = 0;
 };
 
 }  // namespace telvora

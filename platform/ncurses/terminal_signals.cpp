@@ -12,29 +12,57 @@
 namespace telvora::terminal_signals {
 namespace {
 
-constexpr int kHangupSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// Every signal whose default action ends the process (the crash signals and the real-time
+// ones aside): the program ends as at a hang-up, through its own way out.
+constexpr int kHangupSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGIO,
+};
+constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+constexpr size_t kHandled =
+    std::size(kHangupSignals) + std::size(kControlSignals) + std::size(kFatalSignals);
 
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_hangup = 0;
+volatile sig_atomic_t g_suspend = 0;
+volatile sig_atomic_t g_continued = 0;
 int g_wake_read_fd = -1;
 int g_wake_write_fd = -1;
 
 struct termios g_modes;
-volatile sig_atomic_t g_terminal_taken = 0;
+int g_crash_fd = STDOUT_FILENO;
+volatile sig_atomic_t g_terminal_held = 0;
 char g_emergency_reset[512];
 size_t g_emergency_reset_length = 0;
 
-struct sigaction g_previous_hangup[std::size(kHangupSignals)];
-struct sigaction g_previous_winch;
-struct sigaction g_previous_fatal[std::size(kFatalSignals)];
+bool g_installed = false;
+int g_signal_of[kHandled];
+struct sigaction g_previous[kHandled];
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGWINCH) {
-    g_resized = 1;
-  } else {
-    g_hangup = 1;
+  switch (signal_number) {
+    case SIGWINCH:
+      g_resized = 1;
+      break;
+    case SIGTSTP:
+      g_suspend = 1;
+      break;
+    case SIGCONT:
+      g_continued = 1;
+      break;
+    default:
+      g_hangup = 1;
+      break;
   }
   const char byte = 1;
   if (g_wake_write_fd >= 0) (void)!write(g_wake_write_fd, &byte, 1);
@@ -42,25 +70,23 @@ void OnSignal(int signal_number) {
 }
 
 void OnFatalSignal(int signal_number) {
-  if (g_terminal_taken) {
-    (void)!write(STDOUT_FILENO, g_emergency_reset, g_emergency_reset_length);
+  if (g_terminal_held) {
+    // One try: a terminal that takes no output must not keep a crashing process alive.
+    (void)!write(g_crash_fd, g_emergency_reset, g_emergency_reset_length);
     tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
-    g_terminal_taken = 0;
+    g_terminal_held = 0;
   }
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    if (kFatalSignals[i] == signal_number) sigaction(signal_number, &g_previous_fatal[i], nullptr);
+  for (size_t i = 0; i < kHandled; ++i) {
+    if (g_signal_of[i] == signal_number) sigaction(signal_number, &g_previous[i], nullptr);
   }
   raise(signal_number);  // delivered with the previous action once this handler returns
 }
 
 }  // namespace
 
-void Install(const termios& modes, std::string_view emergency_reset) {
-  g_modes = modes;
-  g_emergency_reset_length = std::min(emergency_reset.size(), sizeof g_emergency_reset);
-  std::memcpy(g_emergency_reset, emergency_reset.data(), g_emergency_reset_length);
-  g_terminal_taken = 1;
-
+void Install() {
+  if (g_installed) return;
+  g_installed = true;
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
     g_wake_read_fd = fds[0];
@@ -68,35 +94,51 @@ void Install(const termios& modes, std::string_view emergency_reset) {
   }
   g_resized = 0;
   g_hangup = 0;
+  g_suspend = 0;
+  g_continued = 0;
+
+  // No SA_RESTART: a write to a terminal that has stopped reading comes back with EINTR,
+  // and the program can give up on it.
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kHangupSignals); ++i) {
-    sigaction(kHangupSignals[i], &action, &g_previous_hangup[i]);
-  }
-  sigaction(SIGWINCH, &action, &g_previous_winch);
-
   struct sigaction fatal = {};
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &fatal, &g_previous_fatal[i]);
+  size_t n = 0;
+  for (const int signal_number : kHangupSignals) g_signal_of[n++] = signal_number;
+  for (const int signal_number : kControlSignals) g_signal_of[n++] = signal_number;
+  const size_t first_fatal = n;
+  for (const int signal_number : kFatalSignals) g_signal_of[n++] = signal_number;
+  // Each previous action is recorded before the signal is taken over, so that a crash in
+  // between finds it.
+  for (size_t i = 0; i < kHandled; ++i) sigaction(g_signal_of[i], nullptr, &g_previous[i]);
+  for (size_t i = 0; i < kHandled; ++i) {
+    sigaction(g_signal_of[i], i < first_fatal ? &action : &fatal, nullptr);
   }
 }
 
 void Restore() {
-  g_terminal_taken = 0;
-  for (size_t i = 0; i < std::size(kHangupSignals); ++i) {
-    sigaction(kHangupSignals[i], &g_previous_hangup[i], nullptr);
-  }
-  sigaction(SIGWINCH, &g_previous_winch, nullptr);
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &g_previous_fatal[i], nullptr);
-  }
+  if (!g_installed) return;
+  g_installed = false;
+  g_terminal_held = 0;
+  for (size_t i = 0; i < kHandled; ++i) sigaction(g_signal_of[i], &g_previous[i], nullptr);
   const int read_fd = g_wake_read_fd, write_fd = g_wake_write_fd;
   g_wake_write_fd = g_wake_read_fd = -1;
   if (read_fd >= 0) close(read_fd);
   if (write_fd >= 0) close(write_fd);
+}
+
+void SetCrashReset(int fd, const termios& modes, std::string_view emergency_reset) {
+  g_terminal_held = 0;
+  g_modes = modes;
+  g_crash_fd = fd;
+  g_emergency_reset_length = std::min(emergency_reset.size(), sizeof g_emergency_reset);
+  std::memcpy(g_emergency_reset, emergency_reset.data(), g_emergency_reset_length);
+}
+
+void SetTerminalHeld(bool held) {
+  g_terminal_held = held ? 1 : 0;
 }
 
 int WakeDescriptor() {
@@ -113,10 +155,50 @@ bool HangupArrived() {
   return g_hangup != 0;
 }
 
-bool TakeResize() {
-  if (!g_resized) return false;
-  g_resized = 0;
+bool AnyPending() {
+  return g_hangup || g_resized || g_suspend || g_continued;
+}
+
+namespace {
+bool Take(volatile sig_atomic_t& flag) {
+  if (!flag) return false;
+  flag = 0;
   return true;
+}
+}  // namespace
+
+bool TakeResize() {
+  return Take(g_resized);
+}
+
+bool TakeSuspend() {
+  return Take(g_suspend);
+}
+
+bool TakeContinued() {
+  return Take(g_continued);
+}
+
+void StopProcess() {
+  struct sigaction stop = {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours;
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp, saved_mask;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &saved_mask);
+  // The whole job stops, as at Ctrl-Z on a terminal in its usual modes, and the shell
+  // takes the terminal back. The stop happens before kill returns, and the SIGCONT that
+  // ends it is handled before kill returns too.
+  g_continued = 0;
+  kill(0, SIGTSTP);
+  // A process group that no shell watches (an orphaned one) has SIGTSTP discarded; the
+  // program stops on its own then, to be resumed by SIGCONT.
+  if (!g_continued) raise(SIGSTOP);
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
 }
 
 }  // namespace telvora::terminal_signals

@@ -1,5 +1,5 @@
 // The signals the program handles while it holds the terminal. The handlers only set a flag
-// and wake the main loop through a pipe; the terminal is dealt with there. A fatal signal
+// and wake the main loop through a pipe; the terminal is dealt with there. A crash signal
 // first puts the terminal back with plain system calls, then lets the process die.
 //
 // Signal dispositions belong to the whole process, so this state is process-wide.
@@ -11,16 +11,33 @@
 
 namespace telvora::terminal_signals {
 
-// Handles SIGTERM, SIGHUP, SIGINT (a hang-up), SIGWINCH (a resize) and the fatal signals.
-// `emergency_reset` is what a fatal signal writes to the terminal before `modes` are set.
-void Install(const termios& modes, std::string_view emergency_reset);
-// Gives every signal its previous action back.
+// Takes the signals: every one whose default action ends the process ends the program
+// instead, as a hang-up, with the terminal put back on the way out; SIGWINCH is a resize,
+// SIGTSTP a suspension asked from outside, SIGCONT a resumption; the crash signals restore
+// the terminal and die. Called before the terminal library starts, so that it installs no
+// handler of its own and Restore gives back the actions the process had.
+void Install();
+// Gives every signal the action it had before Install.
 void Restore();
+
+// What a crash writes to `fd` and the `modes` it sets while the terminal is held.
+void SetCrashReset(int fd, const termios& modes, std::string_view emergency_reset);
+// Whether the program holds the terminal (not while it is suspended, nor after the end):
+// a crash leaves a terminal that is not held alone.
+void SetTerminalHeld(bool held);
+
 // A descriptor that turns readable when a signal has arrived; Drain empties it.
 int WakeDescriptor();
 void Drain();
 bool HangupArrived();
-// True once per resize.
+// A signal has arrived that the main loop has not dealt with yet.
+bool AnyPending();
+// Each of these is true once per arrival of its signal.
 bool TakeResize();
+bool TakeSuspend();
+bool TakeContinued();
+
+// Stops the process as job control does, and comes back once it has been continued.
+void StopProcess();
 
 }  // namespace telvora::terminal_signals

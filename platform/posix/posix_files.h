@@ -1,34 +1,51 @@
 // Record files on the host's file system, relative to one directory.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "screen/files.h"
 
 namespace telvora {
 
+// Tells a system call interrupted by a signal whether to give up (true once a hang-up or
+// termination has arrived) rather than try again.
+using Interrupted = std::function<bool()>;
+
 class PosixFileSystem : public FileSystem {
  public:
-  // Names are taken relative to `directory` ("" or "." is the working directory).
-  explicit PosixFileSystem(std::string directory = "");
+  // Names are taken relative to `directory` ("" or "." is the working directory). Without
+  // `interrupted` an interrupted call is always tried again.
+  explicit PosixFileSystem(std::string directory = "", Interrupted interrupted = nullptr);
 
   bool Exists(const std::string& name) override;
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<RecordFile>* file) override;
-  int CreateReplacement(const std::string& target, std::string* temp_name,
-                        std::unique_ptr<RecordFile>* file) override;
-  int CommitReplacement(const std::string& temp_name, const std::string& target) override;
+  // The replacement must not outlive this file system.
+  int CreateReplacement(const std::string& target,
+                        std::unique_ptr<Replacement>* replacement) override;
   int Remove(const std::string& name) override;
+  int Rename(const std::string& from, const std::string& to) override;
 
  protected:
   // Flushes `directory` itself to the disk, after a rename into it (tests watch it).
-  virtual void SyncDirectory(const std::string& directory);
+  virtual int SyncDirectory(const std::string& directory);
 
  private:
+  friend class PosixReplacement;
+
   std::string PathOf(const std::string& name) const;
-  // The file that `name` stands for: the target of a symbolic link, else `name` itself.
-  std::string ResolvedPathOf(const std::string& name) const;
 
   std::string directory_;
+  Interrupted interrupted_;
 };
+
+// The file that `path` stands for: the target of a symbolic link (followed to the end, also
+// where the target does not exist), else `path` itself.
+std::string FileBehindLink(const std::string& path);
+
+// A record file on a descriptor the caller opened (standard input or output, a pipe); it
+// becomes the descriptor's owner.
+std::unique_ptr<RecordFile> RecordFileOnDescriptor(int fd, Interrupted interrupted = nullptr);
 
 }  // namespace telvora

@@ -6,7 +6,9 @@ namespace {
 class FaultyRecordFile : public RecordFile {
  public:
   FaultyRecordFile(std::unique_ptr<RecordFile> real, FaultyFiles& owner)
-      : real_(std::move(real)), owner_(owner) {}
+      : owned_(std::move(real)), real_(owned_.get()), owner_(owner) {}
+  // A file that another object owns (a replacement's).
+  FaultyRecordFile(RecordFile& real, FaultyFiles& owner) : real_(&real), owner_(owner) {}
 
   int Read(uint8_t* data, size_t size, size_t* done) override {
     if (owner_.Trip()) {
@@ -40,7 +42,26 @@ class FaultyRecordFile : public RecordFile {
     return transfer(size / 2);
   }
 
-  std::unique_ptr<RecordFile> real_;
+  std::unique_ptr<RecordFile> owned_;
+  RecordFile* real_;
+  FaultyFiles& owner_;
+};
+
+class FaultyReplacement : public Replacement {
+ public:
+  FaultyReplacement(std::unique_ptr<Replacement> real, FaultyFiles& owner)
+      : real_(std::move(real)), file_(real_->file(), owner), owner_(owner) {}
+
+  RecordFile& file() override { return file_; }
+  int Commit() override { return owner_.TripError() ? owner_.error() : real_->Commit(); }
+  void Discard() override {
+    owner_.Trip();  // a discard cannot fail; it only counts
+    real_->Discard();
+  }
+
+ private:
+  std::unique_ptr<Replacement> real_;
+  FaultyRecordFile file_;
   FaultyFiles& owner_;
 };
 
@@ -61,20 +82,23 @@ int FaultyFiles::Open(const std::string& name, OpenMode mode, std::unique_ptr<Re
   return Wrap(real_.Open(name, mode, file), file);
 }
 
-int FaultyFiles::CreateReplacement(const std::string& target, std::string* temp_name,
-                                   std::unique_ptr<RecordFile>* file) {
+int FaultyFiles::CreateReplacement(const std::string& target,
+                                   std::unique_ptr<Replacement>* replacement) {
   if (TripError()) return error_;
-  return Wrap(real_.CreateReplacement(target, temp_name, file), file);
-}
-
-int FaultyFiles::CommitReplacement(const std::string& temp_name, const std::string& target) {
-  if (TripError()) return error_;
-  return real_.CommitReplacement(temp_name, target);
+  const int result = real_.CreateReplacement(target, replacement);
+  if (result == 0)
+    *replacement = std::make_unique<FaultyReplacement>(std::move(*replacement), *this);
+  return result;
 }
 
 int FaultyFiles::Remove(const std::string& name) {
   Trip();
   return real_.Remove(name);
+}
+
+int FaultyFiles::Rename(const std::string& from, const std::string& to) {
+  if (TripError()) return error_;
+  return real_.Rename(from, to);
 }
 
 }  // namespace telvora

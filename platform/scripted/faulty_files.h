@@ -25,10 +25,12 @@ class FaultyFiles : public FileSystem {
 
   bool Exists(const std::string& name) override;
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<RecordFile>* file) override;
-  int CreateReplacement(const std::string& target, std::string* temp_name,
-                        std::unique_ptr<RecordFile>* file) override;
-  int CommitReplacement(const std::string& temp_name, const std::string& target) override;
+  // The replacement's writes, flush, close and commit are operations too; its discard only
+  // counts.
+  int CreateReplacement(const std::string& target,
+                        std::unique_ptr<Replacement>* replacement) override;
   int Remove(const std::string& name) override;
+  int Rename(const std::string& from, const std::string& to) override;
 
   // True when this operation is the one to fail.
   bool Trip() { return ++count_ == fail_at_; }

@@ -244,6 +244,17 @@ bool IsFinal(char c) {
   return c >= 0x40 && c <= 0x7E;
 }
 
+// A character typed beyond ASCII: its code page 437 character, or Unheld where code page
+// 437 has none, or has it only under a control code (the glyphs of 1 to 31 and 127, which
+// would act as Enter, Esc, Backspace or the break key). The C1 controls are no typed
+// characters: nothing.
+std::optional<InputEvent> TypedCharacter(char32_t code_point) {
+  if (code_point < 0xA0) return std::nullopt;
+  const std::optional<uint8_t> mapped = UnicodeToCp437(code_point);
+  if (!mapped || *mapped < 32 || *mapped == 127) return InputEvent::Unheld();
+  return InputEvent::Char(*mapped);
+}
+
 }  // namespace
 
 void InputDecoder::Feed(std::string_view bytes, uint64_t now_ms) {
@@ -288,8 +299,7 @@ InputDecoder::Step InputDecoder::DecodeOne(std::string_view s, bool at_end) cons
   if (c == 0) return {Status::Done, 1, InputEvent::Scan(3)};  // Ctrl-@, as the PC gives it
   if (c < 0x80) return {Status::Done, 1, InputEvent::Char(c)};
   if (utf8_) return DecodeUtf8(s, at_end);
-  const std::optional<uint8_t> mapped = UnicodeToCp437(c);  // Latin-1
-  return {Status::Done, 1, mapped ? std::optional(InputEvent::Char(*mapped)) : std::nullopt};
+  return {Status::Done, 1, TypedCharacter(c)};  // Latin-1
 }
 
 InputDecoder::Step InputDecoder::DecodeEscape(std::string_view s, bool at_end) const {
@@ -439,9 +449,7 @@ InputDecoder::Step InputDecoder::DecodeUtf8(std::string_view s, bool at_end) con
     case Utf8Char::Status::Valid:
       break;
   }
-  const std::optional<uint8_t> mapped = UnicodeToCp437(ch.code_point);
-  return {Status::Done, ch.length,
-          mapped ? std::optional(InputEvent::Char(*mapped)) : std::nullopt};
+  return {Status::Done, ch.length, TypedCharacter(ch.code_point)};
 }
 
 }  // namespace telvora

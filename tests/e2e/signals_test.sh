@@ -1,6 +1,7 @@
 # Every way the program can be ended from outside or by Ctrl-C, at each kind of key read,
-# and a window made too small in the middle of a field: the terminal is always left as
-# it was, mouse reporting off, and phone.dat untouched.
+# every other signal whose default action would end the process at the menu and in a field,
+# and a window made too small in the middle of a field: the program always ends with 255,
+# the terminal is left as it was, mouse reporting off, and phone.dat untouched.
 source "$(dirname "$0")/lib.sh"
 
 DIR="$WORK/book"
@@ -46,6 +47,28 @@ for place in menu field digit number; do
     expect_terminal_restored
     [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on after $way at the $place: $(mouse_flags)"
     cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed after $way at the $place"
+    # An entry begun is in the book in memory, so the stop kept it in phone.sav; the next
+    # start would offer it back. Every run here starts from phone.dat alone.
+    if [ "$place" = digit ]; then
+      [ -f "$DIR/phone.sav" ] || fail "the entry begun was not kept after $way at the $place"
+    fi
+    rm -f "$DIR/phone.sav"
+    end_program
+  done
+done
+
+# The rest of the signals that would end the process: each ends the program as SIGTERM does.
+for place in menu field; do
+  for way in QUIT PIPE USR1 USR2 ALRM XCPU XFSZ VTALRM PROF TRAP SYS STKFLT PWR IO; do
+    start_at_menu "$DIR"
+    reach "$place"
+    sleep 0.1
+    kill -s "$way" "$(program_pid)"
+    code=$(wait_exit)
+    [ "$code" = 255 ] || fail "exit code $code after SIG$way at the $place"
+    expect_terminal_restored
+    [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on after SIG$way at the $place"
+    cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed after SIG$way at the $place"
     end_program
   done
 done

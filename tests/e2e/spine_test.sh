@@ -109,5 +109,7 @@ mkdir -p "$EMPTY"
 start_program "$EMPTY" TERM=no-such-terminal
 [ "$(wait_exit)" != 0 ] || fail "unknown terminal type: exit code 0"
 expect_terminal_restored
-[ -z "$(ls -A "$EMPTY")" ] || fail "files made without a usable terminal: $(ls -A "$EMPTY")"
+# The book's lock file is made before the terminal is opened; it holds no data.
+made=$(ls -A "$EMPTY" | grep -vx 'phone.dat.lock')
+[ -z "$made" ] || fail "files made without a usable terminal: $made"
 echo "PASS"

@@ -35,6 +35,12 @@ TEST(DigitReaders, ReadDigitOrEnter) {
          h.Type("9");
        },
        false, 9},
+      {"characters beyond ASCII passed over, then a digit",
+       [](ScriptedHost& h) {
+         // Box drawing, a superscript two and a character code page 437 cannot hold.
+         h.Type("\xb3\xb4\xb9\xfd").Queue(InputEvent::Unheld()).Type("6");
+       },
+       false, 6},
       {"an extended key, then Enter",
        [](ScriptedHost& h) { h.Scan(scan::kDown).Queue(InputEvent::Move(41, 14)).Enter(); }, true,
        7},

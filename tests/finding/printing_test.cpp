@@ -161,6 +161,9 @@ TEST(PrintCommand, OnlyYAtThePrintQuestionPrints) {
       {"mouse moved up", {InputEvent::Move(40, 12)}, false},
       {"left button", {InputEvent::Button(kLeftButton)}, false},
       {"right button", {InputEvent::Button(kRightButton)}, false},
+      // No help file is installed: showing help would stop the program.
+      {"a typed \u2557, code 187 like F1's folded code", {InputEvent::Char(187)}, false},
+      {"a character code page 437 cannot hold", {InputEvent::Unheld()}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -86,6 +86,47 @@ TEST(ReadNumberAt, ReadsWithTheCursorShownAtTheGivenPlace) {
   EXPECT_EQ(t.screen.cursor().shape, CursorShape::Underline);
 }
 
+// A refused answer is blanked before the next is read: 1000, then 5, shows as 5.
+TEST(ReadNumberAt, ReadsAgainOnACleanLine) {
+  TestProgram t;
+  t.Ready({});
+  t.program.toolkit.PutText(30, 23, 0, 2, "Which one ? ");
+  t.host.Type("1000").Enter().Type("5");
+  int16_t value = 0;
+  EXPECT_THROW(ReadNumberAt(t.program, 42, 23, value), ScriptExhausted);
+  EXPECT_EQ(RowText(t.screen, 23), std::string(29, ' ') + "Which one ? 5" + std::string(38, ' '));
+  EXPECT_EQ(t.screen.cursor().column, 43);
+}
+
+// The answer ends before column 80, where the cursor waits; further keys beep and the rows
+// below stay as they were. A refused full line is blanked like any other.
+TEST(ReadNumberAt, ALongAnswerStopsAtColumn80) {
+  for (const bool refused_then_1 : {false, true}) {
+    SCOPED_TRACE(refused_then_1 ? "the full line refused, then 1" : "the line typed");
+    TestProgram t;
+    t.Ready({});
+    t.program.toolkit.PutText(30, 23, 0, 2, "Which one ? ");
+    t.program.toolkit.PutText(1, 24, 0, 2, "row 24");
+    const std::string before_24 = RowText(t.screen, 24), before_25 = RowText(t.screen, 25);
+    t.host.Type(std::string(45, '1'));
+    if (refused_then_1) t.host.Enter().Type("1").Enter();
+    int16_t value = 0;
+    if (refused_then_1) {
+      ReadNumberAt(t.program, 42, 23, value);
+      EXPECT_EQ(value, 1);
+      EXPECT_EQ(TextAt(t.screen, 42, 23, 39), "1" + std::string(38, ' '));
+    } else {
+      EXPECT_THROW(ReadNumberAt(t.program, 42, 23, value), ScriptExhausted);
+      EXPECT_EQ(TextAt(t.screen, 42, 23, 39), std::string(38, '1') + " ");
+      EXPECT_EQ(t.screen.cursor().column, 80);
+      EXPECT_EQ(t.screen.cursor().row, 23);
+    }
+    EXPECT_EQ(t.host.beeps, 7);
+    EXPECT_EQ(RowText(t.screen, 24), before_24);
+    EXPECT_EQ(RowText(t.screen, 25), before_25);
+  }
+}
+
 TEST(AskSearchName, GoldenWindowWhileTyping) {
   TestProgram t;
   t.Ready(kSmithBook);
@@ -243,6 +284,31 @@ TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
     SetSearchText(t.program, c.search);
     EXPECT_THROW(ChooseMatch(t.program), ScriptExhausted);
     EXPECT_EQ(ListedNames(t.screen), c.listed);
+  }
+}
+
+// Typed accented letters stand for themselves: u with a diaeresis matches only itself, not
+// the capital U with a diaeresis, and only a to z fold.
+TEST(SearchForSlot, TypedAccentedLettersFindTheNamesThatHoldThem) {
+  const std::vector<EntryTexts> book = {
+      {.name = "M\x81ller, Hans"}, {.name = "M\x9aLLER"}, {.name = "Muller"}};
+  struct Case {
+    std::string typed;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"m\x81ller", {"  1 M\u00fcller, Hans"}},
+      {"M\x81l", {"  1 M\u00fcller, Hans"}},
+      {"M\x9a", {"  2 M\u00dcLLER"}},
+      {"mul", {"  3 Muller"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TestProgram t;
+    t.Ready(book);
+    t.host.Type(c.typed).Enter();
+    EXPECT_THROW(SearchForSlot(t.program), ScriptExhausted);  // at "Which one ? "
+    EXPECT_EQ(ListedNames(t.screen), c.listed);
+    EXPECT_EQ(t.host.beeps, 0);
   }
 }
 

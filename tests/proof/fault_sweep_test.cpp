@@ -2,7 +2,8 @@
 // entry, read help, print the book with a form feed, save. Each case must stop with the
 // error number and location of the operation that failed, and leave phone.dat whole: the old
 // book while the save has not been put in place, the new one after, never a part of either,
-// and no temporary file beside it.
+// and no temporary file beside it. A stop after the entry was added keeps the book in memory
+// in phone.sav, exactly; a stop before (while loading) or a completed save leaves none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "screen/input_event.h"
 #include "platform/posix/posix_files.h"
 #include "platform/scripted/faulty_files.h"
 #include "platform/scripted/scripted_host.h"
+#include "screen/input_event.h"
 #include "shell/main_routine.h"
 #include "shell/program.h"
 #include "store/run_error.h"
@@ -38,6 +39,7 @@ std::vector<Op> SessionOps(int slots) {
   ops.push_back({OpKind::Other, ErrorSite::BookOpen, 0});
   for (int r = 1; r <= slots; ++r) ops.push_back({OpKind::Read, ErrorSite::BookRead, r});
   ops.push_back({OpKind::Other, ErrorSite::BookClose, 0});
+  ops.push_back({OpKind::Exists, ErrorSite::KeptOpen, 0});  // no phone.sav to offer
   // Help at the main menu: page 0.
   ops.push_back({OpKind::Other, ErrorSite::HelpOpen, 0});
   ops.push_back({OpKind::Other, ErrorSite::HelpSeek, 0});
@@ -48,6 +50,7 @@ std::vector<Op> SessionOps(int slots) {
   ops.push_back({OpKind::Other, ErrorSite::SaveFlush, 0});
   ops.push_back({OpKind::Other, ErrorSite::SaveClose, 0});
   ops.push_back({OpKind::Other, ErrorSite::SaveCommit, 0});
+  ops.push_back({OpKind::Exists, ErrorSite::KeptOpen, 0});  // no phone.sav to remove
   return ops;
 }
 
@@ -74,6 +77,7 @@ struct Session {
 
   RunResult Run() { return RunProgram(program); }
   std::string Book() const { return ReadFileBytes(dir.File("phone.dat")); }
+  std::string Kept() const { return ReadFileBytes(dir.File("phone.sav")); }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
@@ -92,6 +96,13 @@ struct Session {
 };
 
 const std::vector<std::string> kOnlyTheTwoFiles = {"phone.dat", "phone.hlp"};
+const std::vector<std::string> kTheTwoAndTheKeptBook = {"phone.dat", "phone.hlp", "phone.sav"};
+
+// Whether a failure of this operation comes before the book is loaded whole.
+bool WhileLoading(const Op& op) {
+  return op.site == ErrorSite::BookOpen || op.site == ErrorSite::BookRead ||
+         op.site == ErrorSite::BookClose;
+}
 
 // Which book a file holds, in words, so that a failure does not print 150 KB.
 std::string WhichBook(const std::string& bytes, const std::string& old_book,
@@ -135,6 +146,7 @@ void SweepFileOperation(int slots, const std::vector<Op>& ops, int n, FaultyFile
   if (!fails) {
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the new book");
+    EXPECT_EQ(s.Files(), kOnlyTheTwoFiles);
   } else {
     int number = host_error.number;
     if (fault == FaultyFiles::Fault::ShortTransfer) number = op.kind == OpKind::Read ? 100 : 101;
@@ -142,8 +154,17 @@ void SweepFileOperation(int slots, const std::vector<Op>& ops, int n, FaultyFile
     EXPECT_EQ(result.stop_line, RunTimeErrorLine(number, op.site, op.detail));
     // Only a save that was put in place changes the book.
     EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the old book");
+    if (WhileLoading(op)) {
+      EXPECT_EQ(s.Files(), kOnlyTheTwoFiles);
+      EXPECT_TRUE(result.notices.empty());
+    } else {
+      // The entry was in the book in memory: phone.sav holds it, as the save would have.
+      EXPECT_EQ(s.Files(), kTheTwoAndTheKeptBook);
+      EXPECT_EQ(WhichBook(s.Kept(), old_book, new_book), "the new book");
+      EXPECT_EQ(result.notices,
+                std::vector<std::string>{"Unsaved changes were kept in phone.sav."});
+    }
   }
-  EXPECT_EQ(s.Files(), kOnlyTheTwoFiles);
 }
 
 TEST(FaultSweep, EveryFileOperationOfASmallBookSession) {
@@ -193,6 +214,7 @@ TEST(FaultSweep, TheEdgesOfAFullSizeBook) {
 TEST(FaultSweep, EveryPrinterLineAndTheEndOfTheRun) {
   constexpr int kSlots = 4;
   const std::string old_book = BookImage(kOldBook, kSlots);
+  const std::string new_book = NewBook(kSlots);
   constexpr int kCodes[] = {152, 160, 162};
   for (int line = 1; line <= kPrintedLines + 1; ++line) {
     const int code = kCodes[line % 3];
@@ -213,9 +235,10 @@ TEST(FaultSweep, EveryPrinterLineAndTheEndOfTheRun) {
                                 : RunTimeErrorLine(code, ErrorSite::PrintLine, (line - 1) % 6 + 1);
     EXPECT_EQ(result.stop_line, expected);
     EXPECT_EQ(s.host.printer.lines, std::min(line, kPrintedLines));
-    // The stop comes before the save.
-    EXPECT_EQ(WhichBook(s.Book(), old_book, ""), "the old book");
-    EXPECT_EQ(s.Files(), kOnlyTheTwoFiles);
+    // The stop comes before the save; the book with the new entry is kept.
+    EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the old book");
+    EXPECT_EQ(s.Files(), kTheTwoAndTheKeptBook);
+    EXPECT_EQ(WhichBook(s.Kept(), old_book, new_book), "the new book");
   }
 }
 

@@ -87,6 +87,9 @@ TEST(Console, ReadLineEchoesAndEdits) {
             chars("5\r")),
        "5", "5     "},
       {"empty", chars("\r"), "", "      "},
+      {"characters beyond ASCII typed, unheld ones dropped",
+       with(chars("\x81"), with({InputEvent::Unheld()}, chars("\xe1\r"))), "\x81\xe1",
+       "\u00fc\u00df    "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +101,17 @@ TEST(Console, ReadLineEchoesAndEdits) {
     EXPECT_EQ(TextAt(t.screen, 10, 5, 6), c.shown);
     EXPECT_EQ(t.screen.At(10, 5).attr, Attr(1, 2));
   }
+}
+
+TEST(Console, ReadLineTakesAtMostItsLengthAndBeepsAtTheRest) {
+  TestProgram t;
+  t.program.console.ClearScreen();
+  t.program.console.GotoXY(10, 5);
+  t.host.Type("12345").Type("\b").Type("6").Enter();
+  // 4 and 5 beep; after Backspace there is room for 6 again.
+  EXPECT_EQ(t.program.console.ReadLine(3), "126");
+  EXPECT_EQ(t.host.beeps, 2);
+  EXPECT_EQ(TextAt(t.screen, 10, 5, 5), "126  ");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "screen/cp437.h"
 #include "platform/scripted/screen_dump.h"
+#include "screen/cp437.h"
 #include "screen/toolkit.h"
 #include "tests/support/test_program.h"
 
@@ -93,6 +93,14 @@ TEST(EditField, KeysAndTheirEffect) {
       {"F1 beeps", "ab", kF1 + kEnter, "ab", 1},
       {"control characters beep", "ab", K("\t\x01") + kEnter, "ab", 2},
       {"every printable character is accepted", "", K(" ~9!") + kEnter, " ~9!"},
+      // é á ü ä: 130, 160, 129, 132, the one-byte codes of a mouse move, Alt-D, a mouse
+      // move and the right button.
+      {"letters beyond ASCII are typed", "", K("\x82\xa0\x81\x84") + kEnter, "\x82\xa0\x81\x84"},
+      // à ß £ ╗ and the no-break space.
+      {"every code page 437 character from 128 is typed", "", K("\x85\xe1\x9c\xbb\xff") + kEnter,
+       "\x85\xe1\x9c\xbb\xff"},
+      {"a character code page 437 cannot hold beeps", "ab",
+       Keys{InputEvent::Unheld()} + K("c") + Keys{InputEvent::Unheld()} + kEnter, "abc", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,23 +1,25 @@
-// GetKeyCode's folding of extended keys and mouse actions into one byte.
+// GetKeyCode's folding of extended keys and mouse actions into named codes, apart from every
+// typed character.
 #include <gtest/gtest.h>
 
+#include "platform/scripted/scripted_host.h"
 #include "screen/key_codes.h"
 #include "screen/program_stop.h"
-#include "platform/scripted/scripted_host.h"
 #include "screen/toolkit.h"
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {
 namespace {
 
-// The folding rule, stated independently of the implementation's range tests.
+// The folding rule, stated independently of the implementation's range tests: 256 (above
+// every typed character) plus the key's one-byte code, 128 and up.
 std::optional<int> ExpectedFold(int s) {
   static const int kPlus128[][2] = {{15, 15}, {16, 25}, {30, 38}, {44, 50}, {59, 68},
                                     {71, 73}, {75, 75}, {77, 77}, {79, 127}};
   for (const auto& range : kPlus128) {
-    if (s >= range[0] && s <= range[1]) return s + 128;
+    if (s >= range[0] && s <= range[1]) return 256 + s + 128;
   }
-  if (s >= 128 && s <= 140) return s + 6;
+  if (s >= 128 && s <= 140) return 256 + s + 6;
   return std::nullopt;
 }
 
@@ -37,6 +39,31 @@ TEST(KeyFolding, EveryScanCode) {
   EXPECT_EQ(FoldScanCode(scan::kDel), key::kDel);
 }
 
+TEST(KeyFolding, TypedCharactersAreNeverNamedKeys) {
+  const KeyCode named[] = {key::kMouseUp,    key::kMouseDown,   key::kMouseLeft,
+                           key::kMouseRight, key::kRightButton, key::kLeftButton,
+                           key::kAltD,       key::kF1,          key::kHome,
+                           key::kUp,         key::kLeft,        key::kRight,
+                           key::kEnd,        key::kDown,        key::kIns,
+                           key::kDel,        key::kUnheldChar,  Console::kExtendedKey};
+  for (KeyCode code : named) EXPECT_FALSE(IsTypedChar(code)) << code;
+  for (int s = 0; s <= 255; ++s) {
+    if (auto folded = FoldScanCode(static_cast<uint8_t>(s))) {
+      EXPECT_FALSE(IsTypedChar(*folded)) << "scan code " << s;
+    }
+  }
+  TestProgram t;
+  for (int c = 0; c <= 255; ++c) {
+    if (c != kCtrlC) t.host.Queue(InputEvent::Char(static_cast<uint8_t>(c)));
+  }
+  t.host.Queue(InputEvent::Unheld());
+  for (int c = 0; c <= 255; ++c) {
+    if (c == kCtrlC) continue;
+    EXPECT_EQ(t.program.toolkit.GetKeyCode(), c);
+  }
+  EXPECT_EQ(t.program.toolkit.GetKeyCode(), key::kUnheldChar);
+}
+
 TEST(KeyFolding, DroppedKeysAreSkippedAndTheWaitGoesOn) {
   TestProgram t;
   t.host.Scan(1).Scan(74).Scan(141 + 100).Type("a");
@@ -46,7 +73,7 @@ TEST(KeyFolding, DroppedKeysAreSkippedAndTheWaitGoesOn) {
 TEST(KeyFolding, MouseMovesFromTheParkedPointer) {
   struct Case {
     int column, row;
-    uint8_t code;
+    KeyCode code;
   } cases[] = {
       {40, 12, key::kMouseUp},    {40, 16, key::kMouseDown}, {39, 13, key::kMouseLeft},
       {43, 13, key::kMouseRight}, {30, 10, key::kMouseUp},
@@ -108,6 +135,9 @@ TEST(KeyReading, RawReadTakesExtendedKeysWholeAndIgnoresTheMouse) {
   t.host.Scan(scan::kLeft).Type("K");
   EXPECT_EQ(t.program.console.ReadKey(), Console::kExtendedKey);
   EXPECT_EQ(t.program.console.ReadKey(), 'K');
+  t.host.Queue(InputEvent::Unheld()).Type("\x82");
+  EXPECT_EQ(t.program.console.ReadKey(), key::kUnheldChar);
+  EXPECT_EQ(t.program.console.ReadKey(), 0x82);
 }
 
 TEST(PauseOrKey, EndsOnAKeyButNotOnTheMouse) {

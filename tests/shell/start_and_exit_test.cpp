@@ -106,7 +106,7 @@ TEST(MainMenu, F1LineStaysOnRow25AfterTheMenuCloses) {
 TEST(MainMenu, ReadMenuLetterTakesF1AndCodes65To122) {
   struct Case {
     std::vector<InputEvent> keys;
-    uint8_t last_key;
+    KeyCode last_key;
   } cases[] = {
       {{InputEvent::Char('e')}, 'E'},
       {{InputEvent::Char('[')}, '['},
@@ -117,6 +117,11 @@ TEST(MainMenu, ReadMenuLetterTakesF1AndCodes65To122) {
         InputEvent::Char('@'), InputEvent::Char('{'), InputEvent::Scan(60), InputEvent::Scan(72),
         InputEvent::Move(40, 1), InputEvent::Button(kLeftButton), InputEvent::Char('z')},
        'Z'},
+      // So are typed characters beyond ASCII, 187, 130 and 133 among them (the one-byte codes
+      // of F1, a mouse move and the left button), and one code page 437 cannot hold.
+      {{InputEvent::Char(187), InputEvent::Char(130), InputEvent::Char(133), InputEvent::Char(160),
+        InputEvent::Char(225), InputEvent::Char(255), InputEvent::Unheld(), InputEvent::Char('l')},
+       'L'},
   };
   for (const Case& c : cases) {
     TestProgram t;

@@ -156,9 +156,13 @@ TEST(SaveBook, AFailureAtAnyStepLeavesTheOldBookWhole) {
     FaultyFiles::Fault fault;
     int code;
   } faults[] = {
-      {ENOSPC, FaultyFiles::Fault::Error, 101}, {0, FaultyFiles::Fault::ShortTransfer, 101},
-      {EIO, FaultyFiles::Fault::Error, 162},    {EROFS, FaultyFiles::Fault::Error, 150},
+      {ENOSPC, FaultyFiles::Fault::Error, 101},
+      {0, FaultyFiles::Fault::ShortTransfer, 101},
+      {EIO, FaultyFiles::Fault::Error, 162},
+      {EROFS, FaultyFiles::Fault::Error, 150},
       {EACCES, FaultyFiles::Fault::Error, 5},
+      // A call the file layer gave up for a hang-up: the hang-up's stop.
+      {EINTR, FaultyFiles::Fault::Error, kBreakExitCode},
   };
   constexpr int kSmallBook = 8;  // every operation of a save fails once: keep the book small
   const std::string old_book = BookImage({{"Old"}}, kSmallBook);
@@ -183,6 +187,9 @@ TEST(SaveBook, AFailureAtAnyStepLeavesTheOldBookWhole) {
       if (stop.exit_code == 0) continue;  // a short transfer only matters for writes
       if (f.fault == FaultyFiles::Fault::Error) {
         EXPECT_EQ(stop.exit_code, f.code);
+        if (f.host_error == EINTR) {
+          EXPECT_EQ(stop.line, "");
+        }
       }
       EXPECT_EQ(t.Book(), old_book);
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.dir.path()), {}), 1);

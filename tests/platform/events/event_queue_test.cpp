@@ -42,8 +42,11 @@ class TimelineSource : public EventSource {
     }
   }
 
+  void InputDropped() override { ++dropped; }
+
   size_t still_to_come() const { return to_come_.size(); }
   int presented = 0;
+  int dropped = 0;
 
  private:
   std::deque<Arrival> to_come_;
@@ -145,6 +148,42 @@ TEST(EventQueue, AHangUpEndsEveryWaitAndGoesBeforeWhatIsPending) {
   QueueFixture mouse({{10, InputEvent::Move(3, 3)}, {20, InputEvent::Hang()}});
   EXPECT_TRUE(mouse.queue.KeyPending(-1));
   EXPECT_EQ(mouse.queue.NextEvent(-1), InputEvent::Hang());
+}
+
+// A paste far bigger than the queue: what fits waits, in order, and the rest is dropped with
+// one beep for the whole flood, however the program makes room meanwhile; another beep only
+// once the program has caught up and input overflows again. A hang-up gets through a full
+// queue.
+TEST(EventQueue, AFloodOfInputIsHeldToTheBoundWithOneBeepPerOverflow) {
+  constexpr size_t kBound = EventQueue::kMaxPending;
+  auto letter = [](size_t i) { return InputEvent::Char(static_cast<uint8_t>('a' + i % 26)); };
+  auto flood = [&](uint64_t at_ms, size_t count, std::vector<Arrival>* arrivals) {
+    for (size_t i = 0; i < count; ++i) arrivals->push_back({at_ms, letter(i)});
+  };
+  std::vector<Arrival> arrivals;
+  flood(0, 3 * kBound, &arrivals);
+  flood(100, 50, &arrivals);  // more of the same paste while the program works
+  flood(60'000, kBound + 10, &arrivals);
+  QueueFixture t(arrivals);
+
+  ASSERT_EQ(t.queue.NextEvent(-1), letter(0));
+  EXPECT_EQ(t.queue.size(), kBound - 1);
+  EXPECT_EQ(t.source.dropped, 1);
+  for (size_t i = 1; i < 100; ++i) ASSERT_EQ(t.queue.NextEvent(0), letter(i)) << "event " << i;
+  t.queue.Sleep(200);
+  EXPECT_LE(t.queue.size(), kBound);
+  EXPECT_EQ(t.source.dropped, 1);
+  size_t taken = 100;
+  while (t.queue.NextEvent(0)) ++taken;
+  EXPECT_LE(taken, kBound + 50);
+  EXPECT_EQ(t.source.dropped, 1);
+
+  // The next flood, after the queue ran empty: a second beep.
+  ASSERT_EQ(t.queue.NextEvent(-1), letter(0));
+  EXPECT_EQ(t.source.dropped, 2);
+  EXPECT_EQ(t.queue.size(), kBound - 1);
+  t.queue.Arrive(InputEvent::Hang());
+  EXPECT_EQ(t.queue.NextEvent(-1), InputEvent::Hang());
 }
 
 }  // namespace

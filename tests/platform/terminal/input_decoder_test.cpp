@@ -18,6 +18,7 @@ InputEvent C(uint8_t c) {
 InputEvent S(uint8_t s) {
   return InputEvent::Scan(s);
 }
+const InputEvent U = InputEvent::Unheld();
 
 // Every event that comes out of `bytes` arriving at once, after the Esc wait is over.
 Events DecodeAll(const std::string& bytes, bool utf8 = true) {
@@ -68,10 +69,22 @@ const Case kKeyCases[] = {
     {"Enter, Tab, Ctrl-C", "\r\t\x03", {C(13), C(9), C(3)}},
     {"both Backspaces", "\x7f\x08", {C(8), C(8)}},
     {"UTF-8 to code page 437", "\xc3\xa9\xc3\x84\xe2\x94\x80", {C(130), C(142), C(196)}},
-    {"unmappable UTF-8 dropped",
-     "a\xe2\x82\xac"
+    {"Western European letters and signs",
+     "\xc3\xa1\xc3\xbc\xc3\xa4\xc3\xa0\xc3\x9f\xc3\xb1\xc2\xa3\xc2\xa0",
+     {C(160), C(129), C(132), C(133), C(225), C(164), C(156), C(255)}},
+    {"a character code page 437 cannot hold is unheld",
+     "a\xe2\x82\xac\xc3\xb8\xc5\x81\xc5\xba"
      "b",
-     {C('a'), C('b')}},
+     {C('a'), U, U, U, U, C('b')}},
+    // Heart, left arrow, note, inverse bullet, house: the glyphs of Ctrl-C, Esc, Enter,
+    // Backspace and 127, which must not act as those keys.
+    {"glyphs of control codes are unheld",
+     "\xe2\x99\xa5\xe2\x86\x90\xe2\x99\xaa\xe2\x97\x98\xe2\x8c\x82",
+     {U, U, U, U, U}},
+    {"C1 controls dropped",
+     "\xc2\x85"
+     "a\xc2\x9b",
+     {C('a')}},
     {"broken UTF-8 keeps what follows",
      "\xc3"
      "a\x80"
@@ -170,6 +183,8 @@ TEST(InputDecoder, LatinOneWithoutUtf8) {
                       "a",
                       false),
             (Events{C(130), C(142), C('a')}));
+  // O with a stroke has no code page 437 character; the C1 controls are no characters.
+  EXPECT_EQ(DecodeAll("\xd8\x85\x9b\xa0", false), (Events{U, C(255)}));
 }
 
 // A lone Esc counts once 50 ms pass with nothing after it; a byte before then makes Alt.
