@@ -1,10 +1,6 @@
 // telvora: a full-screen telephone and address book for the terminal.
-#include <unistd.h>
-
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <string_view>
 
 #include "platform/cups/cups_printer.h"
 #include "platform/ncurses/terminal_host.h"
@@ -20,6 +16,7 @@ int main() {
     std::fprintf(stderr, "telvora: %s\n", lock.InUseMessage().c_str());
     return 1;
   }
+  lock.RemoveStaleTempFilesOf(telvora::kKeptBookFileName);
   telvora::ScreenModel screen;
   telvora::CupsPrinter printer;
   std::string error;
@@ -31,20 +28,10 @@ int main() {
   telvora::Program program(*terminal, screen);
   const telvora::RunResult result = telvora::RunProgram(program);
   terminal->Close(result.stop_line);
-  // What became of unsaved changes, under the stop line on the user's own screen. Written
-  // straight to the descriptor (stdout's stream was the terminal library's), without
-  // allocating: the program may have ended for want of memory.
-  auto write_all = [](std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      bytes.remove_prefix(static_cast<size_t>(n));
-    }
-  };
+  // What became of unsaved changes, under the stop line on the user's own screen.
   for (const std::string& notice : result.notices) {
-    write_all(notice);
-    write_all("\n");
+    terminal->WriteAfterClose(notice);
+    terminal->WriteAfterClose("\n");
   }
   return result.exit_code;
 }

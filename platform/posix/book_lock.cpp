@@ -104,7 +104,7 @@ BookLock::Result BookLock::Acquire(const std::string& name) {
       ::ftruncate(fd_, 0);  // a part of a number would name another process
     }
   }
-  RemoveStaleTempFiles();
+  RemoveStaleTempFiles(book_);
   return Result::Held;
 }
 
@@ -113,9 +113,13 @@ std::string BookLock::InUseMessage() const {
          (holder_ > 0 ? "process " + std::to_string(holder_) : std::string("another process"));
 }
 
-void BookLock::RemoveStaleTempFiles() const {
-  const std::string directory = DirectoryOf(book_);
-  const std::string file_name = std::filesystem::path(book_).filename().string();
+void BookLock::RemoveStaleTempFilesOf(const std::string& name) const {
+  if (fd_ >= 0) RemoveStaleTempFiles(AbsolutePath(FileBehindLink(name)));
+}
+
+void BookLock::RemoveStaleTempFiles(const std::string& path) const {
+  const std::string directory = DirectoryOf(path);
+  const std::string file_name = std::filesystem::path(path).filename().string();
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return;
   while (const dirent* item = ::readdir(listing)) {

@@ -36,9 +36,12 @@ class BookLock {
   pid_t holder() const { return holder_; }
   // "the book /home/ann/phone.dat is in use by process 1234"
   std::string InUseMessage() const;
+  // Removes what a save cut short left beside another file of the book (`name` as for
+  // Acquire, e.g. the copy of unsaved changes). Only while the lock is held.
+  void RemoveStaleTempFilesOf(const std::string& name) const;
 
  private:
-  void RemoveStaleTempFiles() const;
+  void RemoveStaleTempFiles(const std::string& path) const;
 
   std::string book_;
   int fd_ = -1;

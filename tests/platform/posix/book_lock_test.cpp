@@ -118,6 +118,25 @@ TEST(BookLock, RemovesOnlyTheStaleTempFilesOfItsBook) {
   ::close(ready[1]);
 }
 
+// The copy of unsaved changes is written like the book: what a cut-short write of it left
+// goes too, but only by the holder of the lock.
+TEST(BookLock, RemovesTheStaleTempFilesOfTheKeptCopyOnlyWhileHeld) {
+  TempDir dir;
+  const std::string book = dir.File("phone.dat");
+  const std::string kept = dir.File("phone.sav");
+  WriteFileBytes(book, "book");
+  WriteFileBytes(dir.File("phone.sav.Ab3xYz"), "x");
+
+  BookLock unheld;
+  unheld.RemoveStaleTempFilesOf(kept);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("phone.sav.Ab3xYz")));
+
+  BookLock lock;
+  ASSERT_EQ(lock.Acquire(book), BookLock::Result::Held);
+  lock.RemoveStaleTempFilesOf(kept);
+  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"phone.dat", "phone.dat.lock"}));
+}
+
 // A directory that takes no lock file takes no renamed book either: the book itself is then
 // locked, and a second holder is still refused.
 TEST(BookLock, ADirectoryThatCannotBeWrittenLocksTheBookItself) {
