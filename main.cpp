@@ -1,35 +1,94 @@
 // telvora: a full-screen telephone and address book for the terminal.
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "cli/book_places.h"
+#include "cli/command_line.h"
+#include "cli/stop_advice.h"
 #include "platform/cups/cups_printer.h"
 #include "platform/ncurses/terminal_host.h"
 #include "platform/posix/book_lock.h"
+#include "shell/help.h"
 #include "shell/main_routine.h"
 #include "store/data_file.h"
 
-int main() {
+namespace {
+
+// Text for standard output: 0, or 1 where it could not be written whole (a full disk).
+int Print(const std::string& text) {
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  return written ? 0 : 1;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // Help, the version and a misuse are answered before anything else: no screen, no file.
+  const telvora::CommandLine line =
+      telvora::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case telvora::CommandLine::Action::Misused:
+      std::fprintf(stderr, "telvora: %s\n%sTry 'telvora --help' for more.\n", line.error.c_str(),
+                   telvora::UsageText().c_str());
+      return telvora::kMisusedExitCode;
+    case telvora::CommandLine::Action::Help:
+      return Print(
+          telvora::HelpText(telvora::ChooseBookDir(telvora::BookDirSourcesOf(line.book_dir)),
+                            telvora::InstalledHelpFile()));
+    case telvora::CommandLine::Action::Version:
+      return Print(telvora::VersionText());
+    case telvora::CommandLine::Action::Run:
+      break;
+  }
+
+  telvora::BookDirSources sources = telvora::BookDirSourcesOf(line.book_dir);
+  if (sources.home.empty()) sources.home = telvora::HomeOfUser();
+  const std::string book_dir = telvora::ChooseBookDir(sources);
+  if (const std::string error = telvora::MakeBookDir(book_dir); !error.empty()) {
+    std::fprintf(stderr, "telvora: %s\n", error.c_str());
+    return 1;
+  }
   // One program per book: a second copy ends here, before it draws or touches a file.
   telvora::BookLock lock;
-  if (lock.Acquire(telvora::kBookFileName) == telvora::BookLock::Result::InUse) {
+  if (lock.Acquire(book_dir + "/" + telvora::kBookFileName) == telvora::BookLock::Result::InUse) {
     std::fprintf(stderr, "telvora: %s\n", lock.InUseMessage().c_str());
     return 1;
   }
-  lock.RemoveStaleTempFilesOf(telvora::kKeptBookFileName);
+  lock.RemoveStaleTempFilesOf(book_dir + "/" + telvora::kKeptBookFileName);
   telvora::ScreenModel screen;
   telvora::CupsPrinter printer;
   std::string error;
-  auto terminal = telvora::TerminalHost::Open(screen, printer, &error);
+  auto terminal = telvora::TerminalHost::Open(screen, printer, book_dir, &error);
   if (!terminal) {
     std::fprintf(stderr, "telvora: %s\n", error.c_str());
     return 1;
   }
+  // A wait on the print scheduler ends at a hang-up, a termination or the break key.
+  printer.SetInterrupted([&terminal] { return terminal->EndWanted(); });
   telvora::Program program(*terminal, screen);
+  program.InstalledHelpFile = telvora::InstalledHelpFile();
   const telvora::RunResult result = telvora::RunProgram(program);
   terminal->Close(result.stop_line);
-  // What became of unsaved changes, under the stop line on the user's own screen.
-  for (const std::string& notice : result.notices) {
+  printer.SetInterrupted(nullptr);  // the terminal is destroyed before the printer
+  // Under the stop line on the user's own screen: what failed and what to do, in words;
+  // then what became of unsaved changes.
+  std::vector<std::string> lines;
+  const std::string advice = telvora::StopAdvice(
+      result.stop_line,
+      {book_dir, program.InstalledHelpFile, Exists(book_dir + "/" + telvora::kHelpFileName)});
+  if (!advice.empty()) lines.push_back(advice);
+  lines.insert(lines.end(), result.notices.begin(), result.notices.end());
+  for (const std::string& notice : lines) {
     terminal->WriteAfterClose(notice);
     terminal->WriteAfterClose("\n");
   }

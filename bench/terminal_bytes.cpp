@@ -38,7 +38,7 @@ class Session {
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
-      execl(binary, binary, static_cast<char*>(nullptr));
+      execl(binary, binary, "-d", directory.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }

@@ -22,10 +22,12 @@ void EnterCommand(Program& p) {
   }
   p.CurrentSlot = static_cast<int16_t>(*free_slot);
 
+  const Entry before = p.CurrentEntry();
   EditName(p);
   const TextField name = p.CurrentEntry().field(Field::Name);
   if (Toolkit::ToUpper(name.value()) == "HELP") {
-    // The word stays in the slot as its name; the name prompt opens empty on it later.
+    // The help word is no name: the slot is left free, as it was, before the help is read.
+    p.CurrentEntry() = before;
     ShowHelp(p);
     return;
   }

@@ -81,6 +81,11 @@ void UpdateMenu(Program& p) {
         break;
       case 'A':
         EditName(p);
+        if (p.CurrentEntry().free()) {
+          // No name, no entry: it is taken out as Delete takes it, and the menu ends.
+          p.table.RemoveSlot(p.CurrentSlot);
+          stay = false;
+        }
         break;
       case 'B':
         ChangeAddressMenu(p);

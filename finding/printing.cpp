@@ -1,7 +1,9 @@
 #include "finding/printing.h"
 
+#include <optional>
 #include <string>
 
+#include "screen/program_stop.h"
 #include "shell/prompts.h"
 #include "store/run_error.h"
 
@@ -15,13 +17,28 @@ std::string Value(const Entry& entry, Field field) {
   return entry.field(field).value();
 }
 
+// A printer call that gave up because the program is to end: the break key or the
+// hang-up that ended its wait is among the events that have come, and ends the program as
+// it does at a key read.
+[[noreturn]] void StopAsInterrupted(Program& p) {
+  while (std::optional<InputEvent> event = p.host.NextEvent(0)) {
+    if (event->kind == EventKind::Character && event->code == kCtrlC) throw BreakStop();
+    if (event->kind == EventKind::Hangup) break;
+  }
+  throw HangupStop();
+}
+
+void CheckPrinterResult(Program& p, int result, ErrorSite site, int line_number) {
+  if (result == kPrintInterrupted) StopAsInterrupted(p);
+  if (result != 0) RunTimeError(result, site, line_number);
+}
+
 }  // namespace
 
 void PrintLine(Program& p, std::string_view text, int line_number) {
   Printer& printer = p.host.Print();
   printer.Write(text);
-  const int result = printer.EndLine();
-  if (result != 0) RunTimeError(result, ErrorSite::PrintLine, line_number);
+  CheckPrinterResult(p, printer.EndLine(), ErrorSite::PrintLine, line_number);
 }
 
 void PrintFormFeed(Program& p) {
@@ -40,14 +57,14 @@ void PrintEntry(Program& p) {
 }
 
 void AskFormFeed(Program& p) {
+  // The run's job ends before the question, so that its pages come out while it waits.
+  CheckPrinterResult(p, p.host.Print().FinishRun(), ErrorSite::PrintFinish, 0);
   p.console.ClearScreen();
   p.toolkit.PutCentered(12, 0, 2, "Do you want a Form Feed ?");
   ReadYesNo(p);
   p.console.ClearScreen();
-  if (p.YesAnswer) PrintFormFeed(p);
-  // The run ends here, so that its pages come out while the program goes on.
-  const int result = p.host.Print().FinishRun();
-  if (result != 0) RunTimeError(result, ErrorSite::PrintFinish, 0);
+  // The form feed counts as the line after the run.
+  if (p.YesAnswer) CheckPrinterResult(p, p.host.Print().FeedPage(), ErrorSite::PrintLine, 0);
 }
 
 }  // namespace telvora

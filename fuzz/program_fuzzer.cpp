@@ -6,7 +6,8 @@
 //   byte 1  entries in the image (see BookImage)
 //   byte 2  bit 0: a small table of 1 + (byte >> 1) % 8 slots instead of the full one
 //   byte 3  help (bits 0-1): 0 the built file, 1 none, 2 cut short, 3 damaged line lengths;
-//           phone.sav (bits 2-3): 0 none, 1 a whole book, 2 cut short, 3 a byte too long
+//           phone.sav (bits 2-3): 0 none, 1 a whole book, 2 cut short, 3 a whole book and
+//           a byte after it
 //   byte 4  book mutations, up to 7, each 3 bytes: record, offset, value
 //   byte 5  help mutations, up to 7, each 3 bytes: page, line, length
 //   bytes 6-7  how much to cut or add (book and help)
@@ -18,12 +19,13 @@
 // Checks on every run: no out-of-bounds access or leak (the sanitizers); the exit code is 0,
 // 255 or a run-time error number, with the matching stop line; a normal exit leaves no window
 // open; unless the program got to save, phone.dat is byte for byte what start-up left; after
-// a completed save phone.dat holds exactly one record of 152 bytes per slot; no temporary
-// file is left behind. phone.sav: where the run ended without a save or a "do not save" (a
-// stop after start-up, or another key at the save question) and the book in memory differs
-// from the one loaded, phone.sav holds exactly the book in memory, or a notice says it could
-// not be written; otherwise it is the phone.sav the run began with, or none. A phone.sav that
-// was not a whole book is set aside as phone.sav.bad, byte for byte.
+// a completed save phone.dat holds exactly one record of 152 bytes per slot, then the bytes
+// the file held after its records, unchanged; no temporary file is left behind. phone.sav:
+// where the run ended without a save or a "do not save" (a stop after start-up, or another
+// key at the save question) and the book in memory differs from the one loaded (with its
+// free slots closed up), phone.sav holds exactly the book in memory and those bytes, or a
+// notice says it could not be written; otherwise it is the phone.sav the run began with, or
+// none. A phone.sav that was not a whole book is set aside as phone.sav.bad, byte for byte.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,11 +288,31 @@ class SaveWatch : public FileSystem {
   FileSystem& real_;
 };
 
-// The book in memory as a phone.dat image.
+// The book in memory as a phone.dat image: the records, then the bytes after them.
 std::string BookInMemory(const EntryTable& table) {
   std::string image;
   for (int n = 1; n <= table.max_entries(); ++n) {
     image.append(reinterpret_cast<const char*>(table.slot(n).bytes.data()), kEntrySize);
+  }
+  const std::vector<uint8_t>& trailing = table.trailing_bytes();
+  image.append(trailing.begin(), trailing.end());
+  return image;
+}
+
+// What a file holds after its first `size` bytes (nothing where it is no longer).
+std::string BytesAfter(const std::string& file, size_t size) {
+  return file.size() > size ? file.substr(size) : "";
+}
+
+// The records of a book image as a load leaves them: the used ones (a name length byte
+// other than 0) first, in their order, then free records of zeros.
+std::string ClosedUp(const std::string& records) {
+  std::string image(records.size(), '\0');
+  size_t to = 0;
+  for (size_t from = 0; from + kEntrySize <= records.size(); from += kEntrySize) {
+    if (records[from] == '\0') continue;
+    image.replace(to, kEntrySize, records, from, kEntrySize);
+    to += kEntrySize;
   }
   return image;
 }
@@ -366,7 +388,9 @@ void CheckKeptBook(const RunResult& result, bool keep_due, const std::string& bo
   }
   // A whole one is set aside only where reading it failed.
   const bool set_aside = HasNotice(result, "it was kept as phone.sav.bad");
-  if (set_aside && kept_kind == 1 && !file_fault) Fail("a whole phone.sav was set aside");
+  if (set_aside && (kept_kind == 1 || kept_kind == 3) && !file_fault) {
+    Fail("a whole phone.sav was set aside");
+  }
   if (set_aside != fs::exists(bad_path)) Fail("phone.sav.bad and its notice differ");
   if (set_aside && ReadFile(bad_path) != kept_before)
     Fail("phone.sav.bad is not the old phone.sav");
@@ -473,7 +497,8 @@ void RunOne(const uint8_t* data, size_t size) {
       Fail("a normal exit left windows open");
     }
     // Compared with the book as loaded, which a stop before the first key read never had.
-    const std::string loaded = after_startup.substr(0, book_size);
+    const std::string loaded =
+        ClosedUp(after_startup.substr(0, book_size)) + BytesAfter(after_startup, book_size);
     if (exhausted) {
       // An abandoned run never ended: nothing to keep.
     } else if (result.exit_code != 0) {
@@ -501,8 +526,12 @@ void RunOne(const uint8_t* data, size_t size) {
   if (book_kind != 5) {
     const std::string now = ReadFile(book_path);
     if (watch.saves_done > 0) {
-      if (now.size() != book_size)
+      // The bytes after the records are the file's own; a file that was created has none.
+      const std::string trailing = BytesAfter(after_startup, book_size);
+      if (now.size() != book_size + trailing.size())
         Fail("a saved book has " + std::to_string(now.size()) + " bytes");
+      if (now.compare(book_size, std::string::npos, trailing) != 0)
+        Fail("a save did not write back the bytes after the records");
     } else if (watch.saves_begun == 0 || exhausted || result.exit_code != 0) {
       // No save, or a save that failed: the book is as start-up left it. A book that could
       // not be created is not there at all.

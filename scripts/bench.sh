@@ -7,5 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTELVORA_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target telvora telvora_terminal_bytes telvora_book_bench >/dev/null
-"$build/bench/telvora_terminal_bytes" "$build/telvora"
+"$build/bench/telvora_terminal_bytes" "$build/bin/telvora"
 "$build/bench/telvora_book_bench" --benchmark_min_time=0.2

@@ -2,19 +2,29 @@
 # Installs the Debian packages that building, running and testing Telvora need, where a
 # machine lacks them: as root directly, otherwise through sudo; without either it names the
 # packages to install and fails.
+#
+#   bootstrap.sh        everything: the build, the tests, the benchmarks, the package
+#   bootstrap.sh run    only what building and running the program need (scripts/start.sh)
 set -euo pipefail
+
+run_packages=(cmake g++ make libncurses-dev libcups2-dev)
 
 packages=(
   cmake g++ make            # the build
   libncurses-dev            # ncursesw, the terminal
   libcups2-dev cups-client  # libcups, the printer stream, and lpstat for the tests
-  cups                      # a private print scheduler for the printing test
+  cups                      # a private print scheduler for the printing tests
+  cups-filters              # a queue with a driver (Generic PDF Printer) for them
+  python3-fonttools         # reads back the text of that queue's PDF
   libgtest-dev              # unit tests
   libbenchmark-dev          # benchmarks (optional for the build)
   tmux python3              # end-to-end tests in a real terminal
+  dpkg-dev lintian          # the Debian package (dpkg-shlibdeps) and its test
 )
 fuzzing=0
-if [ "${TELVORA_WITH_CLANG:-0}" = 1 ] || [ "${CI:-}" = true ]; then
+if [ "${1:-}" = run ]; then
+  packages=("${run_packages[@]}")
+elif [ "${TELVORA_WITH_CLANG:-0}" = 1 ] || [ "${CI:-}" = true ]; then
   fuzzing=1
   packages+=(clang)  # the fuzz targets (libFuzzer)
 fi

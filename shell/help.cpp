@@ -18,9 +18,14 @@ std::string_view HelpLine(const Program& p, int line) {
 void LoadHelpPage(Program& p) {
   const int page = p.HelpContext;
   std::unique_ptr<RecordFile> file;
+  // The book's directory may hold help pages of the user's own; else those installed with
+  // the program. Where neither exists, the open fails with file not found (error 2).
+  FileSystem& files = p.host.Files();
+  const std::string name = p.InstalledHelpFile.empty() || files.Exists(kHelpFileName)
+                               ? std::string(kHelpFileName)
+                               : p.InstalledHelpFile;
   // Help is only read, so a read-only help file serves as well.
-  CheckHostResult(p.host.Files().Open(kHelpFileName, OpenMode::ReadOnly, &file),
-                  ErrorSite::HelpOpen, page);
+  CheckHostResult(files.Open(name, OpenMode::ReadOnly, &file), ErrorSite::HelpOpen, page);
   CheckHostResult(file->Seek(static_cast<uint64_t>(page) * kHelpPageSize), ErrorSite::HelpSeek,
                   page);
   size_t done = 0;

@@ -1,4 +1,5 @@
-// Context help: one full-screen window showing page HelpContext of phone.hlp.
+// Context help: one full-screen window showing page HelpContext of phone.hlp: the one in
+// the book's directory, else the one installed with the program (Program::InstalledHelpFile).
 #pragma once
 
 #include "shell/program.h"

@@ -55,6 +55,9 @@ struct Program {
   std::array<uint8_t, kHelpPageSize> HelpPage{};
   // Lines for the terminal after the program has ended (what became of phone.sav).
   std::vector<std::string> Notices;
+  // The help file installed with the program (a full path), read where the book's own
+  // directory holds no phone.hlp; empty: there is none.
+  std::string InstalledHelpFile;
 };
 
 }  // namespace telvora

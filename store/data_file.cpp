@@ -1,6 +1,7 @@
 #include "store/data_file.h"
 
 #include <string>
+#include <vector>
 
 #include "screen/program_stop.h"
 #include "store/run_error.h"
@@ -20,10 +21,34 @@ void WriteRecord(RecordFile& file, const Entry& entry, ErrorSite site, int recor
   if (done != kEntrySize) RunTimeError(kShortWrite, site, record);
 }
 
+// Everything after the records, to the end of the file, into `rest`; failures count as the
+// record after the last.
+void ReadTrailingBytes(RecordFile& file, std::vector<uint8_t>& rest, ErrorSite site, int record) {
+  constexpr size_t kChunk = 64 * 1024;
+  rest.clear();
+  for (;;) {
+    const size_t have = rest.size();
+    rest.resize(have + kChunk);
+    size_t done = 0;
+    const int result = file.Read(rest.data() + have, kChunk, &done);
+    rest.resize(have + (result == 0 ? done : 0));
+    CheckHostResult(result, site, record);
+    if (done == 0) break;
+  }
+  rest.shrink_to_fit();
+}
+
+// The records, then the bytes the file held after them.
 void WriteAllRecords(RecordFile& file, const EntryTable& table, ErrorSite site) {
   for (int number = 1; number <= table.max_entries(); ++number) {
     WriteRecord(file, table.slot(number), site, number);
   }
+  const std::vector<uint8_t>& rest = table.trailing_bytes();
+  if (rest.empty()) return;
+  const int record = table.max_entries() + 1;
+  size_t done = 0;
+  CheckHostResult(file.Write(rest.data(), rest.size(), &done), site, record);
+  if (done != rest.size()) RunTimeError(kShortWrite, site, record);
 }
 
 // Where each step of writing a whole book reports its failure.
@@ -60,7 +85,10 @@ void LoadBook(EntryTable& table, FileSystem& files) {
     for (int number = 1; number <= table.max_entries(); ++number) {
       ReadRecord(*file, table.slot(number), number, ErrorSite::BookRead);
     }
+    ReadTrailingBytes(*file, table.trailing_bytes(), ErrorSite::BookRead, table.max_entries() + 1);
     CheckHostResult(file->Close(), ErrorSite::BookClose);
+    // The copy is of the book closed up: that alone is no change to keep.
+    table.CloseUpFreeSlots();
     table.KeepLoadedCopy();
   } else {
     // Created like a save, so that a failure part-way leaves no stump that would stop
@@ -91,12 +119,11 @@ bool ReadKeptBook(EntryTable& table, FileSystem& files) {
     for (int number = 1; number <= table.max_entries(); ++number) {
       ReadRecord(*file, table.slot(number), number, ErrorSite::KeptRead);
     }
-    // One byte more is one too many.
-    uint8_t extra = 0;
-    size_t done = 0;
-    CheckHostResult(file->Read(&extra, 1, &done), ErrorSite::KeptRead, table.max_entries() + 1);
+    // A keep writes the bytes a longer phone.dat held after the records too.
+    ReadTrailingBytes(*file, table.trailing_bytes(), ErrorSite::KeptRead, table.max_entries() + 1);
     CheckHostResult(file->Close(), ErrorSite::KeptClose);
-    return done == 0;
+    table.CloseUpFreeSlots();
+    return true;
   } catch (const ProgramStop& stop) {
     if (stop.exit_code == kBreakExitCode) throw;  // a hang-up in the middle still ends the run
     return false;

@@ -1,5 +1,6 @@
-// The book on disk: phone.dat in the working directory, exactly kMaxEntries records of
-// 152 bytes in slot order, no header.
+// The book on disk: phone.dat in the working directory, kMaxEntries records of 152 bytes in
+// slot order, no header. Whatever a longer file holds after them is kept and written back
+// after them (EntryTable::trailing_bytes).
 #pragma once
 
 #include "screen/files.h"
@@ -15,17 +16,20 @@ constexpr const char* kKeptBookFileName = "phone.sav";
 constexpr const char* kBadKeptBookFileName = "phone.sav.bad";
 
 // Fills every slot from phone.dat, or writes the free slots out as a new phone.dat (whole,
-// or not at all), and keeps a copy of the book as loaded (EntryTable::KeepLoadedCopy).
+// or not at all); closes up the free slots (EntryTable::CloseUpFreeSlots) and keeps a copy
+// of the book as it is then (EntryTable::KeepLoadedCopy). An existing phone.dat is only read.
 void LoadBook(EntryTable& table, FileSystem& files);
-// Writes every slot to a new file and puts it in the place of phone.dat in one step,
-// so that a failure part-way leaves the old book as it was.
+// Writes every slot, then the trailing bytes, to a new file and puts it in the place of
+// phone.dat in one step, so that a failure part-way leaves the old book as it was.
 void SaveBook(EntryTable& table, FileSystem& files);
 
 // Writes every slot to phone.sav as a save writes phone.dat (whole or not at all);
 // phone.dat is not touched.
 void KeepBook(const EntryTable& table, FileSystem& files);
-// Fills every slot of `table` from phone.sav. False when phone.sav is not a whole book of
-// the table's size or cannot be read; a hang-up while reading still stops the program.
+// Fills every slot of `table` from phone.sav, and its trailing bytes from what follows them,
+// and closes the free slots up as a load does. False when phone.sav is shorter than a whole
+// book of the table's size or cannot be read; a hang-up while reading still stops the
+// program.
 bool ReadKeptBook(EntryTable& table, FileSystem& files);
 
 }  // namespace telvora

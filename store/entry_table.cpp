@@ -26,6 +26,7 @@ void EntryTable::AllocateEntries() {
   slots_.clear();
   loaded_.clear();
   loaded_kept_ = false;
+  trailing_.clear();
   slots_.reserve(max_entries_);
   for (int number = 1; number <= max_entries_; ++number) {
     ClearScratchEntry();
@@ -40,6 +41,7 @@ void EntryTable::ReleaseEntries() {
   slots_.clear();
   loaded_.clear();
   loaded_kept_ = false;
+  trailing_.clear();
 }
 
 void EntryTable::KeepLoadedCopy() {
@@ -93,6 +95,17 @@ void EntryTable::RemoveSlot(int number) {
   for (int j = number; j <= max_entries_ - 1; ++j) slot(j) = slot(j + 1);
   ClearScratchEntry();
   slot(max_entries_) = scratch_;
+}
+
+void EntryTable::CloseUpFreeSlots() {
+  int to = 1;
+  for (int from = 1; from <= max_entries_; ++from) {
+    if (slot(from).free()) continue;
+    if (to != from) slot(to) = slot(from);
+    ++to;
+  }
+  ClearScratchEntry();
+  for (; to <= max_entries_; ++to) slot(to) = scratch_;
 }
 
 }  // namespace telvora

@@ -2,6 +2,7 @@
 // with the spare ScratchEntry, and the operations every command uses on them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,7 +33,18 @@ class EntryTable {
   bool ChangedSinceLoad() const;
   std::optional<int> FindFreeSlot() const;
   void SortEntries();
+  // Takes the entry out: the later slots move up one and the last slot is emptied, all its
+  // bytes zero.
   void RemoveSlot(int number);
+  // Moves the used slots forward, in their order, and empties every free slot after them,
+  // all its bytes zero: a book with gaps (an older or edited file) is then sorted and
+  // printed whole, and a free slot holds nothing of an old entry.
+  void CloseUpFreeSlots();
+
+  // What a longer file holds after the last slot's record: no part of the book, but written
+  // back after it, unchanged, so that nothing the file held is lost.
+  std::vector<uint8_t>& trailing_bytes() { return trailing_; }
+  const std::vector<uint8_t>& trailing_bytes() const { return trailing_; }
 
  private:
   void ClearScratchEntry();
@@ -42,6 +54,7 @@ class EntryTable {
   std::vector<std::unique_ptr<Entry>> slots_;
   std::vector<Entry> loaded_;  // slots 1 to loaded_.size(); the rest were all zeros
   bool loaded_kept_ = false;
+  std::vector<uint8_t> trailing_;
   Entry scratch_;
 };
 

@@ -103,7 +103,10 @@ constexpr uint8_t kCtrlL = 12, kCtrlZ = 26;
 
 class NcursesTerminal final : public TerminalHost, private EventSource {
  public:
-  NcursesTerminal(ScreenModel& screen, Printer& printer) : screen_(screen), printer_(printer) {}
+  NcursesTerminal(ScreenModel& screen, Printer& printer, std::string directory)
+      : screen_(screen),
+        printer_(printer),
+        files_(std::move(directory), terminal_signals::HangupArrived) {}
   ~NcursesTerminal() override {
     Close("");
     if (output_fd_ != STDOUT_FILENO) close(output_fd_);
@@ -113,6 +116,7 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
 
   bool Start(std::string* error);
   void Close(std::string_view final_line) override;
+  bool EndWanted() override;
   void WriteAfterClose(std::string_view text) override {
     if (!open_) WriteAll(text);
   }
@@ -137,6 +141,8 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   void Draw();
   void ShowSizeNotice();
   bool TooSmall() const { return rows_ < kRows || columns_ < kColumns; }
+  // The program's screen is not shown, only the notice to make the window larger.
+  bool NoticeShown() const { return TooSmall() && !suspended_; }
   // Sends bytes to the terminal. A terminal that stops taking output holds the program up
   // only until a hang-up: then each write waits a moment at most, and none once one has
   // given up.
@@ -173,7 +179,7 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
 
   ScreenModel& screen_;
   Printer& printer_;
-  PosixFileSystem files_{"", terminal_signals::HangupArrived};
+  PosixFileSystem files_;
   SCREEN* terminal_ = nullptr;
   struct termios saved_termios_ = {};  // the modes as the user had them, put back at the end
   struct termios program_modes_ = {};  // the modes the program runs in
@@ -198,7 +204,10 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   EventQueue events_{*this};
   bool input_open_ = true;
   bool hangup_ = false;
+  bool break_came_ = false;  // the break key: the program ends at its next key read
   bool redraw_needed_ = false;
+  // The break key was typed at the size notice: the hold ends, for the program to stop.
+  bool break_typed_ = false;
   CursorShape shape_sent_ = CursorShape::Hidden;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
@@ -506,13 +515,14 @@ void NcursesTerminal::ShowSizeNotice() {
 
 void NcursesTerminal::Present() {
   // Nothing is drawn while the terminal is the user's (the program stopped, or continued
-  // in the background) or too small.
-  while ((suspended_ || TooSmall()) && !hangup_) {
+  // in the background) or too small; the break key typed at the notice lets the program
+  // go on to its stop, the notice still shown.
+  while ((suspended_ || (TooSmall() && !break_typed_)) && !hangup_) {
     if (!suspended_) ShowSizeNotice();
     Pump(-1);
   }
   redraw_needed_ = false;
-  if (!hangup_) Draw();
+  if (!hangup_ && !TooSmall()) Draw();
 }
 
 // --- Input ---------------------------------------------------------------------------
@@ -553,19 +563,30 @@ void NcursesTerminal::Pump(int wait_ms) {
     }
   }
   while (std::optional<InputEvent> event = decoder_.Next(NowMs())) {
+    if (*event == InputEvent::Char(kCtrlC)) break_came_ = true;
     if (*event == InputEvent::Char(kCtrlZ)) {
       Suspend();
     } else if (*event == InputEvent::Char(kCtrlL)) {
       Refresh();
-    } else {
+    } else if (!NoticeShown()) {
+      events_.Arrive(*event);
+    } else if (*event == InputEvent::Char(kCtrlC)) {
+      break_typed_ = true;
       events_.Arrive(*event);
     }
+    // Any other key or mouse action at the notice is dropped: the user cannot see what it
+    // would act on.
   }
 }
 
 void NcursesTerminal::WaitForInput(int wait_ms) {
   Pump(wait_ms);
   if (redraw_needed_) Present();
+}
+
+bool NcursesTerminal::EndWanted() {
+  if (open_ && !hangup_) Pump(0);
+  return hangup_ || break_came_ || terminal_signals::HangupArrived();
 }
 
 void NcursesTerminal::HangUp() {
@@ -576,8 +597,8 @@ void NcursesTerminal::HangUp() {
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open(ScreenModel& screen, Printer& printer,
-                                                 std::string* error) {
-  auto terminal = std::make_unique<NcursesTerminal>(screen, printer);
+                                                 const std::string& directory, std::string* error) {
+  auto terminal = std::make_unique<NcursesTerminal>(screen, printer, directory);
   if (!terminal->Start(error)) return nullptr;
   return terminal;
 }

@@ -517,7 +517,7 @@ PosixFileSystem::PosixFileSystem(std::string directory, Interrupted interrupted)
     : directory_(std::move(directory)), interrupted_(std::move(interrupted)) {}
 
 std::string PosixFileSystem::PathOf(const std::string& name) const {
-  if (directory_.empty() || directory_ == ".") return name;
+  if (directory_.empty() || directory_ == "." || name.starts_with('/')) return name;
   return directory_ + "/" + name;
 }
 

@@ -15,8 +15,8 @@ using Interrupted = std::function<bool()>;
 
 class PosixFileSystem : public FileSystem {
  public:
-  // Names are taken relative to `directory` ("" or "." is the working directory). Without
-  // `interrupted` an interrupted call is always tried again.
+  // Names are taken relative to `directory` ("" or "." is the working directory), absolute
+  // ones as they are. Without `interrupted` an interrupted call is always tried again.
   explicit PosixFileSystem(std::string directory = "", Interrupted interrupted = nullptr);
 
   bool Exists(const std::string& name) override;

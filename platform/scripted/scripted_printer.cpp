@@ -14,6 +14,11 @@ int ScriptedPrinter::EndLine() {
   return 0;
 }
 
+int ScriptedPrinter::FeedPage() {
+  line_ = "\f";
+  return EndLine();
+}
+
 int ScriptedPrinter::FinishRun() {
   ++runs;
   return finish_code;

@@ -15,6 +15,8 @@ class ScriptedPrinter : public Printer {
   void Write(std::string_view text) override { line_ += text; }
   int EndLine() override;
   int FinishRun() override;
+  // Hands over a form feed line, as a raw printer's job of its own.
+  int FeedPage() override;
 
   std::string bytes;     // everything handed to the device
   int runs = 0;          // print runs finished

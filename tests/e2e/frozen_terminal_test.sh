@@ -29,7 +29,7 @@ environment = {key: value for key, value in os.environ.items()
                if key in ("PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")}
 environment.update(TERM="tmux-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 with open(stderr_path, "wb") as stderr:
-    program = subprocess.Popen([binary], cwd=directory, env=environment, stdin=slave,
+    program = subprocess.Popen([binary, "-d", directory], cwd=directory, env=environment, stdin=slave,
                                stdout=slave, stderr=stderr, preexec_fn=take_terminal)
 
 def fail(message):

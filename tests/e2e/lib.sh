@@ -1,8 +1,11 @@
 # Shared steps of the end-to-end tests: the real binary in a private tmux server at 80 x 25.
 #
-# A test script is called as: bash NAME_test.sh PATH/TO/telvora PATH/TO/phone.hlp
-# and sources this file. It gets $BIN, $HELP, a fresh directory $WORK, and these steps:
-#   start_program DIR [VAR=VALUE ...]  runs telvora in DIR (environment additions allowed)
+# A test script is called as: bash NAME_test.sh PATH/TO/telvora PATH/TO/phone.hlp BUILD_DIR
+# and sources this file. It gets $BIN, $HELP, $BUILD, a fresh directory $WORK, HOME set to
+# the empty $WORK/home (no test touches the real home's book), and these steps:
+#   start_program DIR [VAR=VALUE ...]  runs telvora on the book in DIR, in DIR (environment
+#                      additions allowed)
+#   launch DIR [VAR=VALUE ...] [-- ARG ...]  runs telvora in DIR with the arguments given
 #   keys KEY...        tmux key names (Enter, Escape, F1, Left, C-c, ...)
 #   text STRING        types STRING literally
 #   screen             prints the pane's text; screen_colours prints it with SGR colours
@@ -16,8 +19,13 @@ set -u
 
 BIN=$(readlink -f "$1")
 HELP=$(readlink -f "$2")
+BUILD=$(readlink -f "${3:-$(dirname "$BIN")/..}")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/telvora-e2e-XXXXXX")
 SOCKET="telvora-e2e-$$"
+# The book's directory comes from -d, the environment or the home directory: the tests' own.
+export HOME="$WORK/home"
+mkdir -p "$HOME"
+unset TELVORA_BOOK_DIR XDG_DATA_HOME
 
 # Every sanitized process of the test, in tmux or not, writes its report to
 # $SANITIZER_DIR/report.PID; the runner's options stay, the log path is ours. GCC's
@@ -88,15 +96,20 @@ fail() {
 
 # Runs the program in DIR inside a shell that records the terminal's modes before and
 # after, and the exit code, then stays so that the terminal can still be read.
-start_program() {
+launch() {
   local dir=$1
   shift
-  local env_args=""
-  for assignment in "$@"; do env_args+=" $(printf '%q' "$assignment")"; done
+  local env_args="" program_args=""
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    env_args+=" $(printf '%q' "$1")"
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  for argument in "$@"; do program_args+=" $(printf '%q' "$argument")"; done
   cat > "$WORK/run.sh" <<SCRIPT
 cd $(printf '%q' "$dir") || exit 1
 stty -g > $(printf '%q' "$WORK/stty.before")
-env$env_args $(printf '%q' "$BIN") 2> $(printf '%q' "$SANITIZER_DIR/stderr.$RUNS")
+env$env_args $(printf '%q' "$BIN")$program_args 2> $(printf '%q' "$SANITIZER_DIR/stderr.$RUNS")
 status=\$?
 cat $(printf '%q' "$SANITIZER_DIR/stderr.$RUNS") >&2
 echo \$status > $(printf '%q' "$WORK/exit.code")
@@ -108,6 +121,13 @@ SCRIPT
     -e "UBSAN_OPTIONS=$UBSAN_OPTIONS" -e "LSAN_OPTIONS=$LSAN_OPTIONS" "bash $WORK/run.sh"
   tmux -L "$SOCKET" set -g status off
   RUNS=$((RUNS + 1))
+}
+
+# The program on the book in DIR, started in DIR.
+start_program() {
+  local dir=$1
+  shift
+  launch "$dir" "$@" -- -d "$dir"
 }
 
 keys() { tmux -L "$SOCKET" send-keys "$@"; }

@@ -24,7 +24,7 @@ second_copy() {
   rm -f "$WORK/second.code"
   cat > "$WORK/second.sh" <<SCRIPT
 cd $(printf '%q' "$1") || exit 1
-$(printf '%q' "$BIN") 2> $(printf '%q' "$WORK/second.err")
+$(printf '%q' "$BIN") -d $(printf '%q' "$1") 2> $(printf '%q' "$WORK/second.err")
 echo \$? > $(printf '%q' "$WORK/second.code")
 exec sleep 600
 SCRIPT

@@ -1,5 +1,6 @@
 # P prints the whole book through a private CUPS scheduler to a raw socket queue; the
-# bytes that reach the printer's socket are the cards and form feeds, unchanged. Then the
+# bytes that reach the printer's socket are the cards, unchanged, in one job that has come
+# out before the form feed question is asked; the form feed is a job of its own. Then the
 # same queue rejecting jobs stops the program with run-time error 152.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_lib.sh"
@@ -57,13 +58,14 @@ cards = [
     I + b"           ,   ",
     I + b"Phone #    --  Work: --",
     I + b"Notes      ",
-    b"\x0c",
 ]
 open(sys.argv[1], "wb").write(b"".join(line + b"\r\n" for line in cards))
 PY
 python3 "$WORK/expected.bin.py" "$WORK/expected.bin"
+printf '\f\r\n' > "$WORK/form_feed.bin"
 
-# The first run: P, Y, a form feed; the job is finished while the program goes on.
+# The first run: P, Y; the cards' job is finished while the question waits; a Y sends the
+# form feed after it.
 start_program "$BOOK" "${CUPS_ENV[@]}"
 wait_for "Telvora"
 text " "
@@ -72,14 +74,17 @@ text "P"
 wait_for "Do you want to Print ALL phone numbers ?"
 text "Y"
 wait_for "Do you want a Form Feed ?"
+wait_received 1
+cmp "$WORK/expected.bin" "$LISTENER_DIR/job-1.bin" ||
+  fail "printed bytes differ: $(od -c "$LISTENER_DIR/job-1.bin" | head -20)"
 text "Y"
 wait_for "Enter number"
 wait_queue_empty
-wait_received 1
+wait_received 2
 received=$(received_jobs)
-[ "$received" = "1" ] || fail "the printer received $received connections instead of one job"
-cmp "$WORK/expected.bin" "$LISTENER_DIR/job-1.bin" ||
-  fail "printed bytes differ: $(od -c "$LISTENER_DIR/job-1.bin" | head -20)"
+[ "$received" = "2" ] || fail "the printer received $received connections instead of two jobs"
+cmp "$WORK/form_feed.bin" "$LISTENER_DIR/job-2.bin" ||
+  fail "the form feed job differs: $(od -c "$LISTENER_DIR/job-2.bin" | head -5)"
 text "X"
 wait_for "Do you want to save the file ?"
 text "N"
@@ -102,6 +107,6 @@ code=$(wait_exit)
 [ "$code" = "152" ] || fail "exit code $code with the queue rejecting jobs"
 screen | grep -q "Runtime error 152 at " || fail "no run-time error line after the exit"
 expect_terminal_restored
-[ "$(received_jobs)" = "1" ] || fail "the rejected run reached the printer"
+[ "$(received_jobs)" = "2" ] || fail "the rejected run reached the printer"
 
 echo "PASS"

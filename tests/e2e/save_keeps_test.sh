@@ -10,11 +10,11 @@ REAL_BIN=$BIN
 chmod 0755 "$WORK"  # the second user reaches the books below
 chmod 0777 "$SANITIZER_DIR"
 cat > "$WORK/as_nobody.sh" <<SCRIPT
-exec setpriv --reuid=65534 --regid=65534 --clear-groups $(printf '%q' "$REAL_BIN")
+exec setpriv --reuid=65534 --regid=65534 --clear-groups $(printf '%q' "$REAL_BIN") "\$@"
 SCRIPT
 chmod 0755 "$WORK/as_nobody.sh"
 
-# The old book: one entry, and bytes beyond the book's length that a save drops.
+# The old book: one entry, and bytes beyond the book's length that a save writes back.
 python3 - "$WORK/old.dat" <<'PY'
 import sys
 record = bytearray(152)
@@ -64,8 +64,9 @@ fresh_book "$WORK/plain"
 save_in "$WORK/plain"
 NEW="$WORK/new.dat"
 cp "$WORK/plain/phone.dat" "$NEW"
-[ "$(stat -c %s "$NEW")" = 151848 ] || fail "the new book is $(stat -c %s "$NEW") bytes"
-cmp -s "$NEW" <(head -c 151848 "$WORK/old.dat") && fail "the save changed nothing"
+[ "$(stat -c %s "$NEW")" = 151868 ] || fail "the new book is $(stat -c %s "$NEW") bytes"
+[ "$(tail -c 20 "$NEW")" = "tail beyond the book" ] || fail "the bytes beyond the book were not kept"
+cmp -s "$NEW" "$WORK/old.dat" && fail "the save changed nothing"
 
 # A second name: both names see the new book in the same inode.
 LINKS="$WORK/links"

@@ -73,7 +73,8 @@ for place in menu field; do
   done
 done
 
-# A window made too small while a field is open: keys typed meanwhile wait, nothing is lost.
+# A window made too small while a field is open: the field keeps what was typed before,
+# keys typed at the notice are dropped, and typing goes on once the window is large again.
 start_at_menu "$DIR"
 text "E"
 wait_for "What is the Name ?"
@@ -82,10 +83,12 @@ sleep 0.2
 tmux -L "$SOCKET" resize-window -x 70 -y 20
 wait_for "80 x 25"
 text " Lo"
-sleep 0.2
+sleep 0.5
 tmux -L "$SOCKET" resize-window -x 80 -y 25
-wait_for "Ada Lo"
-text "vel"
+wait_for "What is the Name ? Ada"
+sleep 0.3
+screen | grep -qF "Ada Lo" && fail "keys typed at the notice reached the field"
+text " Lovel"
 keys Enter
 wait_for "What is the Address ?"
 screen | grep -qF "Ada Lovel" || fail "the name typed around the resize was not kept"

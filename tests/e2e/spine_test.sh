@@ -82,7 +82,7 @@ screen | grep -qF "Enter number" && fail "the menu stayed on a small window"
 tmux -L "$SOCKET" resize-window -x 80 -y 25
 wait_for "Enter number"
 wait_for "F1 for Help"
-# A key typed while the window is too small waits until it is large enough again.
+# A key typed while the window is too small is dropped: the menu is back without it.
 tmux -L "$SOCKET" resize-window -x 79 -y 25
 wait_for "Telvora needs 80 x 25."
 keys F1
@@ -90,9 +90,9 @@ tmux -L "$SOCKET" resize-window -x 70 -y 20
 wait_for "(now 70 x 20)"
 screen | grep -qF "Help Screen" && fail "a key was taken while the window was too small"
 tmux -L "$SOCKET" resize-window -x 100 -y 30
-wait_for "Help Screen"
-text " "
 wait_for "Enter number"
+sleep 0.3
+screen | grep -qF "Help Screen" && fail "a key typed at the notice was taken later"
 text "x"
 wait_for "Do you want to save the file ?"
 text "n"
@@ -104,7 +104,7 @@ end_program
 # --- Without a terminal, or with one of an unknown type: one line, no file touched.
 EMPTY="$WORK/empty"
 mkdir -p "$EMPTY"
-(cd "$EMPTY" && "$BIN" < /dev/null > "$WORK/out" 2> "$WORK/err") && fail "no terminal: exit code 0"
+(cd "$EMPTY" && "$BIN" -d "$EMPTY" < /dev/null > "$WORK/out" 2> "$WORK/err") && fail "no terminal: exit code 0"
 [ "$(wc -l < "$WORK/err")" = 1 ] || fail "no terminal: $(cat "$WORK/err")"
 start_program "$EMPTY" TERM=no-such-terminal
 [ "$(wait_exit)" != 0 ] || fail "unknown terminal type: exit code 0"

@@ -2,6 +2,7 @@
 // the help word, and the sort at the end.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "shell/commands.h"
@@ -88,8 +89,8 @@ TEST(EnterCommand, EmptyNameEndsItAtOnce) {
   }
 }
 
-TEST(EnterCommand, HelpWordShowsPageOneAndStaysAsTheName) {
-  const std::string help = ReadFileBytes(std::string(TELVORA_BINARY_DIR) + "/phone.hlp");
+TEST(EnterCommand, HelpWordShowsPageOneAndLeavesTheSlotAsItWas) {
+  const std::string help = ReadFileBytes(std::string(TELVORA_HELP_FILE));
   ASSERT_GE(help.size(), 2u * kHelpPageSize);
   for (const char* word : {"help", "Help", "HELP"}) {
     SCOPED_TRACE(word);
@@ -102,17 +103,44 @@ TEST(EnterCommand, HelpWordShowsPageOneAndStaysAsTheName) {
     EXPECT_EQ(TextAt(t.screen, 35, 2, 11), "Help Screen");
     const int length = static_cast<uint8_t>(help[kHelpPageSize]);
     EXPECT_EQ(TextAt(t.screen, 3, 3, length), help.substr(kHelpPageSize + 1, length));
+    EXPECT_TRUE(t.program.table.slot(2).free());  // already while the help is read
 
     TestProgram u(3);
     u.InstallHelp();
     u.SetBook({{"Zoe"}});
     u.program.table.slot(2).field(Field::City).set("Old City");
+    const Entry before = u.program.table.slot(2);
     u.host.Type(std::string(word) + "\r" + "q");
     EnterCommand(u.program);
     EXPECT_EQ(u.host.pending(), 0u);
-    EXPECT_EQ(SlotNames(u.program.table), (std::vector<std::string>{"Zoe", word, ""}));
-    EXPECT_EQ(TextsOf(u.program.table.slot(2)).city, "Old City");
+    EXPECT_EQ(SlotNames(u.program.table), (std::vector<std::string>{"Zoe", "", ""}));
+    EXPECT_EQ(u.program.table.slot(2), before);
     EXPECT_EQ(u.program.toolkit.OpenWindows(), 0);
+  }
+}
+
+// On the real files: the help word leaves no entry behind, neither in a save nor in
+// phone.sav after a stop.
+TEST(EnterCommand, HelpWordLeavesNoEntryInTheBook) {
+  const std::string book = BookImage({{"Zoe", "1 Elm St"}});
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "saved" : "Ctrl-C");
+    TestProgram t;
+    t.InstallHelp();
+    WriteFileBytes(t.File("phone.dat"), book);
+    t.host.Type("x").Type("E").Type("HELP\r").Type("q");  // title, Enter, the word, help
+    t.host.Type("E").Type("Help\r").Type("q");            // the same slot again
+    if (save) {
+      t.host.Type("XY");
+    } else {
+      t.host.CtrlC();
+    }
+    const RunResult result = RunProgram(t.program);
+    EXPECT_EQ(result.exit_code, save ? 0 : 255);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_TRUE(result.notices.empty());  // nothing changed, so nothing was kept
+    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), book);
+    EXPECT_FALSE(std::filesystem::exists(t.File("phone.sav")));
   }
 }
 

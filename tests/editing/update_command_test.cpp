@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/commands.h"
+#include "shell/main_routine.h"
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {
@@ -168,33 +169,58 @@ TEST(UpdateCommand, PhoneTakesANewHomeNumberAndKeepsTheWorkNumberOnNo) {
   EXPECT_EQ(TextsOf(t.program.table.slot(1)), changed);  // the work number as it was
 }
 
-TEST(UpdateCommand, AnEmptiedNameFreesTheSlotAndTheNextEnterFillsItFirst) {
+TEST(UpdateCommand, AnEmptiedNameRemovesTheEntryAndNothingOfItStays) {
   TestProgram t;
   t.Ready({kAdams, kBaker, kClark});
   Choose(t, "baker", "2");
   t.host.Type("A");
   for (int i = 0; i < 5; ++i) t.host.Queue(InputEvent::Char(8));  // Backspace
-  t.host.Enter().Type("X").Esc();
+  t.host.Enter();  // the menu ends with the entry: the name window again
+  t.host.Esc();
   UpdateCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_TRUE(t.program.table.slot(2).free());
-  EXPECT_EQ(TextsOf(t.program.table.slot(2)).city, "Tampa");  // the other fields stay
+  EXPECT_TRUE(ScreenIsBlank(t.screen));
+  // The later entries moved up one; the freed slot at the end is all zeros.
+  EXPECT_EQ(t.program.table.slot(1), MakeEntry(kAdams));
+  EXPECT_EQ(t.program.table.slot(2), MakeEntry(kClark));
+  for (int n = 3; n <= kMaxEntries; ++n) ASSERT_EQ(t.program.table.slot(n), Entry{}) << n;
 
-  // Enter: a name, Enter at every text prompt, 407 and seven digits, no work number.
+  // The next entry opens its prompts on nothing old, and "no" means no work number.
   t.host.Type("Zed").Enter().Enter().Enter().Enter().Enter();
   t.host.Enter().Type("5550000").Type("n").Enter().Type(" ");
   EnterCommand(t.program);
   EXPECT_EQ(t.host.pending(), 0u);
-  EXPECT_EQ(t.program.CurrentSlot, 2);
-  EXPECT_EQ(TextsOf(t.program.table.slot(2)).name, "Clark");  // sorted afterwards
-  // The prompts opened on what the slot held.
-  EntryTexts zed = kBaker;
-  zed.name = "Zed";
-  zed.state = "Fla";
-  zed.area = "407";
-  zed.exchange = "555";
-  zed.line = "0000";
-  EXPECT_EQ(TextsOf(t.program.table.slot(3)), zed);
+  EXPECT_EQ(t.program.CurrentSlot, 3);
+  EXPECT_EQ(TextsOf(t.program.table.slot(3)), (EntryTexts{.name = "Zed",
+                                                          .city = "Orlando",
+                                                          .state = "Fla",
+                                                          .area = "407",
+                                                          .exchange = "555",
+                                                          .line = "0000"}));
+}
+
+// On the real files the emptied name and Delete leave the same book, byte for byte.
+TEST(UpdateCommand, AnEmptiedNameSavesTheBookDeleteWouldSave) {
+  const std::string old_book = BookImage({kAdams, kBaker, kClark});
+  std::string saved[2];
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "Update" : "Delete");
+    TestProgram t;
+    WriteFileBytes(t.File("phone.dat"), old_book);
+    t.host.Type("x");  // the title pause
+    if (update) {
+      t.host.Type("U").Type("baker").Enter().Type("2").Enter();
+      t.host.Type("A").Scan(kAltDScan).Enter().Esc();
+    } else {
+      t.host.Type("D").Type("baker").Enter().Type("2").Enter().Type("YY").Esc();
+    }
+    t.host.Type("XY");
+    EXPECT_EQ(RunProgram(t.program).exit_code, 0);
+    EXPECT_EQ(t.host.pending(), 0u);
+    saved[update ? 0 : 1] = ReadFileBytes(t.File("phone.dat"));
+  }
+  EXPECT_TRUE(saved[0] == BookImage({kAdams, kClark}));
+  EXPECT_TRUE(saved[0] == saved[1]);
 }
 
 TEST(UpdateCommand, AnEmptySlotChosenByNumberOpensTheMenuAndTakesTheChanges) {

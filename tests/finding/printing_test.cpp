@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/key_codes.h"
+#include "screen/program_stop.h"
 #include "shell/commands.h"
 #include "shell/main_routine.h"
 #include "tests/support/test_program.h"
@@ -143,6 +144,9 @@ TEST(PrintCommand, GoldenQuestions) {
   t.host.Type("y");
   EXPECT_THROW(PrintCommand(t.program), ScriptExhausted);
   ExpectGoldenScreen(t.screen, "form_feed_question");
+  // The cards' run has ended before the question waits.
+  EXPECT_EQ(t.host.printer.runs, 1);
+  EXPECT_EQ(t.host.printer.bytes, Cards(1, 1));
 }
 
 TEST(PrintCommand, OnlyYAtThePrintQuestionPrints) {
@@ -251,8 +255,11 @@ TEST(PrintCommand, PrinterFailureStopsTheProgram) {
        "Runtime error 160 at 0401:0003.\r\n"},
       {"fault on the page's form feed", 55, 162, 0, Cards(1, 9),
        "Runtime error 162 at 0401:0000.\r\n"},
-      {"the finish refused", 0, 160, 160, Cards(1, 9) + kFormFeed + Cards(10, 10) + kFormFeed,
+      // The run ends before the form feed question, which is not asked then.
+      {"the finish refused", 0, 160, 160, Cards(1, 9) + kFormFeed + Cards(10, 10),
        "Runtime error 160 at 0402:0000.\r\n"},
+      {"fault on the closing form feed", 62, 162, 0, Cards(1, 9) + kFormFeed + Cards(10, 10),
+       "Runtime error 162 at 0401:0000.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,6 +276,36 @@ TEST(PrintCommand, PrinterFailureStopsTheProgram) {
     // Written at the cursor of the cleared screen; the book is not saved.
     EXPECT_EQ(RowText(t.screen, 1).substr(0, 31), c.stop_line.substr(0, 31));
     EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), BookImage(Book(10)));
+  }
+}
+
+TEST(PrintCommand, APrinterThatGaveUpEndsTheProgramAsTheBreakKeyOrAHangUp) {
+  struct Case {
+    const char* what;
+    int give_up_at_line;       // 13: the closing form feed, after the run
+    std::string typed_before;  // keys typed while the printer waited, before any break key
+    bool break_key;
+    std::string stop_line;
+  };
+  const std::vector<Case> cases = {
+      {"the break key during a card", 3, "ab", true, "^C\r\n"},
+      {"the break key during the form feed", 13, "", true, "^C\r\n"},
+      // No break key waits: a hang-up or termination signal ended the wait.
+      {"a signal during a card", 1, "x", false, ""},
+      {"a signal during the form feed", 13, "", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    WriteFileBytes(t.File("phone.dat"), BookImage(Book(2)));
+    t.host.printer.fail_at_line = c.give_up_at_line;
+    t.host.printer.fail_code = kPrintInterrupted;
+    t.host.Type(" ").Type("P").Type("Y").Type("Y").Type(c.typed_before);
+    if (c.break_key) t.host.CtrlC().Type("X");
+    const RunResult result = RunProgram(t.program);
+    EXPECT_EQ(result.exit_code, kBreakExitCode);
+    EXPECT_EQ(result.stop_line, c.stop_line);
+    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), BookImage(Book(2)));
   }
 }
 

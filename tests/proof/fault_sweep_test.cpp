@@ -25,19 +25,24 @@ namespace telvora::testing {
 namespace {
 
 // What one file operation of the session is, and where the program names it when it fails.
-enum class OpKind { Exists, Read, Write, Other };
+// ReadToEnd reads what follows the book's records: there a short read is the file's end.
+enum class OpKind { Exists, Read, ReadToEnd, Write, Other };
 struct Op {
   OpKind kind;
   ErrorSite site;
   int detail;
 };
 
-// The file operations of the session, in order, for a table of `slots` slots.
-std::vector<Op> SessionOps(int slots) {
+// The file operations of the session, in order, for a table of `slots` slots and a
+// phone.dat with `trailing` bytes (fewer than a read of what follows takes) after them.
+std::vector<Op> SessionOps(int slots, bool trailing = false) {
   std::vector<Op> ops;
   ops.push_back({OpKind::Exists, ErrorSite::BookOpen, 0});
   ops.push_back({OpKind::Other, ErrorSite::BookOpen, 0});
   for (int r = 1; r <= slots; ++r) ops.push_back({OpKind::Read, ErrorSite::BookRead, r});
+  // What follows the records, to the end of the file.
+  if (trailing) ops.push_back({OpKind::ReadToEnd, ErrorSite::BookRead, slots + 1});
+  ops.push_back({OpKind::ReadToEnd, ErrorSite::BookRead, slots + 1});
   ops.push_back({OpKind::Other, ErrorSite::BookClose, 0});
   ops.push_back({OpKind::Exists, ErrorSite::KeptOpen, 0});  // no phone.sav to offer
   // Help at the main menu: page 0.
@@ -47,6 +52,7 @@ std::vector<Op> SessionOps(int slots) {
   ops.push_back({OpKind::Other, ErrorSite::HelpClose, 0});
   ops.push_back({OpKind::Other, ErrorSite::SaveCreate, 0});
   for (int r = 1; r <= slots; ++r) ops.push_back({OpKind::Write, ErrorSite::SaveWrite, r});
+  if (trailing) ops.push_back({OpKind::Write, ErrorSite::SaveWrite, slots + 1});
   ops.push_back({OpKind::Other, ErrorSite::SaveFlush, 0});
   ops.push_back({OpKind::Other, ErrorSite::SaveClose, 0});
   ops.push_back({OpKind::Other, ErrorSite::SaveCommit, 0});
@@ -62,12 +68,11 @@ constexpr int kCards = 3;                      // the old book and the new entry
 constexpr int kPrintedLines = kCards * 6 + 1;  // the cards, then the form feed
 
 // One whole session on the real files through a fault layer (which fails nothing until
-// told to); the book is `slots` records.
+// told to); the book is `slots` records, then `trailing`.
 struct Session {
-  explicit Session(int slots) : program(host, screen, slots) {
-    WriteFileBytes(dir.File("phone.dat"), BookImage(kOldBook, slots));
-    std::filesystem::copy_file(std::string(TELVORA_BINARY_DIR) + "/phone.hlp",
-                               dir.File("phone.hlp"));
+  explicit Session(int slots, const std::string& trailing = "") : program(host, screen, slots) {
+    WriteFileBytes(dir.File("phone.dat"), BookImage(kOldBook, slots) + trailing);
+    std::filesystem::copy_file(std::string(TELVORA_HELP_FILE), dir.File("phone.hlp"));
     host.Type("x");  // ends the title pause
     host.Type("E").Type("Cy Dunn\r1 Main St\rOrlando\rFL\r32801\r4075550000n").Type("note\r ");
     host.Scan(scan::kF1).Type(" ");
@@ -113,8 +118,8 @@ std::string WhichBook(const std::string& bytes, const std::string& old_book,
 }
 
 // The book a fault-free session saves.
-std::string NewBook(int slots) {
-  Session clean(slots);
+std::string NewBook(int slots, const std::string& trailing = "") {
+  Session clean(slots, trailing);
   const RunResult result = clean.Run();
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(clean.host.pending(), 0u);
@@ -131,13 +136,13 @@ constexpr HostError kHostErrors[] = {{EIO, 162}, {ENOSPC, 101}, {EACCES, 5}, {ER
 // Runs the session with file operation `n` failing and checks the outcome.
 void SweepFileOperation(int slots, const std::vector<Op>& ops, int n, FaultyFiles::Fault fault,
                         HostError host_error, const std::string& old_book,
-                        const std::string& new_book) {
+                        const std::string& new_book, const std::string& trailing = "") {
   const Op& op = ops[n - 1];
   SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(ops.size()) +
                (fault == FaultyFiles::Fault::ShortTransfer
                     ? ", short transfer"
                     : ", errno " + std::to_string(host_error.error)));
-  Session s(slots);
+  Session s(slots, trailing);
   s.faulty.FailAt(n, host_error.error, fault);
   const RunResult result = s.Run();
 
@@ -190,6 +195,33 @@ TEST(FaultSweep, EveryFileOperationOfASmallBookSession) {
   }
 }
 
+// The bytes a longer phone.dat holds after its records are read to the end and written
+// after the records by the save: each of those steps fails in turn too, and the book is
+// whole with them, old or new.
+TEST(FaultSweep, EveryFileOperationOfASmallBookWithBytesAfterIt) {
+  constexpr int kSlots = 4;
+  const std::string trailing = BookImage({{"Zed"}}, 2) + "and a part of a record";
+  const std::string old_book = BookImage(kOldBook, kSlots) + trailing;
+  const std::string new_book = NewBook(kSlots, trailing);
+  ASSERT_EQ(new_book.substr(kSlots * kEntrySize), trailing);
+  ASSERT_NE(new_book, old_book);
+
+  const std::vector<Op> ops = SessionOps(kSlots, true);
+  {
+    Session s(kSlots, trailing);
+    ASSERT_EQ(s.Run().exit_code, 0);
+    ASSERT_EQ(s.faulty.operations(), static_cast<int>(ops.size()));
+  }
+  for (int n = 1; n <= static_cast<int>(ops.size()); ++n) {
+    for (const HostError& e : kHostErrors) {
+      SweepFileOperation(kSlots, ops, n, FaultyFiles::Fault::Error, e, old_book, new_book,
+                         trailing);
+    }
+    SweepFileOperation(kSlots, ops, n, FaultyFiles::Fault::ShortTransfer, kHostErrors[0], old_book,
+                       new_book, trailing);
+  }
+}
+
 TEST(FaultSweep, TheEdgesOfAFullSizeBook) {
   // The real table: the first and last record of the load and of the save, and every
   // operation around them. Record 999 shows as 03E7.
@@ -201,7 +233,7 @@ TEST(FaultSweep, TheEdgesOfAFullSizeBook) {
   for (int n = 1; n <= static_cast<int>(ops.size()); ++n) {
     const Op& op = ops[n - 1];
     const bool record = op.site == ErrorSite::BookRead || op.site == ErrorSite::SaveWrite;
-    if (!record || op.detail == 1 || op.detail == kMaxEntries) picked.push_back(n);
+    if (!record || op.detail == 1 || op.detail >= kMaxEntries) picked.push_back(n);
   }
   for (int n : picked) {
     SweepFileOperation(kMaxEntries, ops, n, FaultyFiles::Fault::Error, kHostErrors[0], old_book,
@@ -224,17 +256,18 @@ TEST(FaultSweep, EveryPrinterLineAndTheEndOfTheRun) {
       s.host.printer.fail_at_line = line;
       s.host.printer.fail_code = code;
     } else {
-      s.host.printer.finish_code = code;  // every line went out; ending the run fails
+      s.host.printer.finish_code = code;  // every card went out; ending the run fails
     }
     const RunResult result = s.Run();
     EXPECT_EQ(result.exit_code, code);
-    // Lines 1 to 6 of each card, then the form feed as line 0; the run's end is 0402.
+    // Lines 1 to 6 of each card, the run's end (0402), then the form feed as line 0.
     const std::string expected =
         line > kPrintedLines    ? RunTimeErrorLine(code, ErrorSite::PrintFinish, 0)
         : line == kPrintedLines ? RunTimeErrorLine(code, ErrorSite::PrintLine, 0)
                                 : RunTimeErrorLine(code, ErrorSite::PrintLine, (line - 1) % 6 + 1);
     EXPECT_EQ(result.stop_line, expected);
-    EXPECT_EQ(s.host.printer.lines, std::min(line, kPrintedLines));
+    // A run that cannot end stops before the form feed question.
+    EXPECT_EQ(s.host.printer.lines, line > kPrintedLines ? kPrintedLines - 1 : line);
     // The stop comes before the save; the book with the new entry is kept.
     EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the old book");
     EXPECT_EQ(s.Files(), kTheTwoAndTheKeptBook);

@@ -6,19 +6,20 @@
 
 #include <filesystem>
 
-#include "screen/program_stop.h"
 #include "platform/scripted/screen_dump.h"
+#include "screen/program_stop.h"
 #include "tests/support/test_program.h"
 
 namespace telvora::testing {
 namespace {
 
-// A help file of `pages` pages; line 1 of page p reads "page p", the other lines are empty.
-std::string HelpFile(int pages) {
+// A help file of `pages` pages; line 1 of page p reads "page p" (after `label`), the other
+// lines are empty.
+std::string HelpFile(int pages, const std::string& label = "") {
   std::string file;
   for (int p = 0; p < pages; ++p) {
     std::string page(kHelpPageSize, '\0');
-    const std::string text = "page " + std::to_string(p);
+    const std::string text = label + "page " + std::to_string(p);
     page[0] = static_cast<char>(text.size());
     page.replace(1, text.size(), text);
     file += page;
@@ -125,6 +126,36 @@ TEST(Help, FileFailuresStopWithTheErrorLineAtColumn2Row3) {
     EXPECT_EQ(t.program.toolkit.OpenWindows(), 1);  // the help window stays on the screen
     EXPECT_EQ(t.screen.cursor().column, 2);
     EXPECT_EQ(t.screen.cursor().row, 3);
+  }
+}
+
+TEST(Help, TheBooksOwnPagesElseThoseInstalledWithTheProgram) {
+  struct Case {
+    const char* what;
+    bool own, installed;
+    const char* shown;  // line 1 of page 0, or nothing: the stop
+  } cases[] = {
+      {"only the book's own", true, false, "own page 0"},
+      {"only the installed", false, true, "installed page 0"},
+      {"both: the book's own", true, true, "own page 0"},
+      {"neither", false, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HelpFixture t;
+    TempDir share;
+    if (c.own) t.PutHelp(HelpFile(6, "own "));
+    if (c.installed) WriteFileBytes(share.File("phone.hlp"), HelpFile(6, "installed "));
+    t.program.InstalledHelpFile = share.File("phone.hlp");
+    if (c.shown == nullptr) {
+      t.host.Type("x");
+      const ProgramStop stop = t.Show();
+      EXPECT_EQ(stop.exit_code, 2);
+      EXPECT_EQ(stop.line, "Runtime error 002 at 0201:0000.\r\n");
+    } else {
+      EXPECT_THROW(ShowHelp(t.program), ScriptExhausted);
+      EXPECT_EQ(HelpTitle(t.program), c.shown);
+    }
   }
 }
 

@@ -85,9 +85,10 @@ std::string WhichBook(const std::string& bytes, const std::string& old_book,
   return "neither book (" + std::to_string(bytes.size()) + " bytes)";
 }
 
-// The operations of start-up on the real table: phone.dat (exists, open, 999 reads, close)
-// and the test for phone.sav; the next operation is the save's or phone.sav's first.
-constexpr int kStartUpOperations = kMaxEntries + 4;
+// The operations of start-up on the real table: phone.dat (exists, open, 999 reads, the
+// read of what follows them, close) and the test for phone.sav; the next operation is the
+// save's or phone.sav's first.
+constexpr int kStartUpOperations = kMaxEntries + 5;
 
 enum class Trouble { None, SaveFails, Hangup, OutOfMemory };
 
@@ -347,8 +348,6 @@ TEST(RestoreQuestion, APhoneSavThatIsNotAWholeBookIsSetAside) {
       {"empty", ""},
       {"a record short", whole.substr(0, whole.size() - kEntrySize)},
       {"a byte short", whole.substr(0, whole.size() - 1)},
-      {"a byte long", whole + "A"},
-      {"two books", whole + whole},
       {"a directory", "dir"},
   };
   for (const Case& c : cases) {
@@ -377,7 +376,7 @@ TEST(RestoreQuestion, APhoneSavThatIsNotAWholeBookIsSetAside) {
 
 TEST(RestoreQuestion, AnUnreadablePhoneSavIsSetAsideAndTheStartGoesOn) {
   // Every operation of reading phone.sav fails in turn: open, the first and last record,
-  // the test for a byte more, the close.
+  // the read of what follows them, the close.
   const std::string old_book = BookImage(kOldBook);
   const std::string kept = BookImage({{"Cy Dunn"}});
   const int open = kStartUpOperations + 1;

@@ -65,9 +65,9 @@ TEST(ExitCommand, OnlyYOrYSavesTheBook) {
       {InputEvent::Char(27), false},  {InputEvent::Scan(scan::kF1), false},
       {InputEvent::Scan(21), false},  // Alt-Y
   };
-  // A book with bytes beyond its records: a save writes exactly the records, so it shows.
+  // A book with a free slot between its entries: a save writes it closed up, so it shows.
   const std::string records = BookImage({{"Ann"}, {"Bob"}});
-  const std::string old_file = records + "trailing bytes";
+  const std::string old_file = BookImage({{"Ann"}, {""}, {"Bob"}});
   for (const Case& c : cases) {
     TestProgram t;
     WriteFileBytes(t.File("phone.dat"), old_file);

@@ -46,18 +46,88 @@ TEST(LoadBook, MissingFileIsCreatedWithFreeRecords) {
   EXPECT_EQ(t.Book(), std::string(kBookSize, '\0'));
 }
 
-TEST(LoadBook, LoadsEveryRecordAsItStands) {
+TEST(LoadBook, LoadsEveryUsedRecordAsItStandsAndClosesUpTheFreeOnes) {
   BookFixture t;
-  std::string image = BookImage({{"Ann", "1 Main"}, {""}, {"Zed"}});
-  image[kEntrySize + 30] = 'q';  // a free record's tail is kept too
-  t.PutBook(image + "extra records beyond the book");
+  std::string image = BookImage({{"Ann", "1 Main"}, {"", "old street", "old city"}, {"Zed"}});
+  image[kEntrySize + 30] = 'q';      // a free record's tail
+  image[2 * kEntrySize + 20] = 'z';  // a used record's tail is kept
+  t.PutBook(image);
   LoadBook(t.table, t.files);
-  EXPECT_EQ(TextsOf(t.table.slot(1)).street, "1 Main");
-  EXPECT_TRUE(t.table.slot(2).free());
-  EXPECT_EQ(TextsOf(t.table.slot(3)).name, "Zed");
-  EXPECT_EQ(t.table.slot(2).bytes[30], 'q');
+  EXPECT_EQ(t.Book(), image);  // the file is only read
+  Entry zed = MakeEntry({"Zed"});
+  zed.bytes[20] = 'z';
+  EXPECT_EQ(t.table.slot(1), MakeEntry({"Ann", "1 Main"}));
+  EXPECT_EQ(t.table.slot(2), zed);
+  for (int n = 3; n <= kMaxEntries; ++n) ASSERT_EQ(t.table.slot(n), Entry{}) << "slot " << n;
+  // The closed-up book is the one loaded: nothing has changed since.
+  EXPECT_FALSE(t.table.ChangedSinceLoad());
   SaveBook(t.table, t.files);
-  EXPECT_EQ(t.Book(), image);  // exactly 999 records: the extra bytes are dropped
+  std::string closed_up = BookImage({{"Ann", "1 Main"}, {"Zed"}});
+  closed_up[kEntrySize + 20] = 'z';
+  EXPECT_EQ(t.Book(), closed_up);
+}
+
+// A longer phone.dat: the first 999 records are the book; the bytes after them, whatever
+// their length, go back after the records in every save and into phone.sav.
+TEST(LoadBook, TheBytesAfterTheRecordsAreKeptAndWrittenBack) {
+  std::string records_after;  // six whole records beyond the 999th
+  for (int n = 1000; n <= 1005; ++n) {
+    const Entry e = MakeEntry({"Beyond " + std::to_string(n), "street"});
+    records_after.append(reinterpret_cast<const char*>(e.bytes.data()), kEntrySize);
+  }
+  std::string long_tail(200 * 1024, '\0');  // more than one read takes
+  for (size_t i = 0; i < long_tail.size(); ++i) long_tail[i] = static_cast<char>(i * 7 + 1);
+  const struct Case {
+    const char* what;
+    std::string after;
+  } cases[] = {
+      {"1005 records", records_after},
+      {"999 records and 10 stray bytes", std::string("stray\0\xff\x01"
+                                                     "ab",
+                                                     10)},
+      {"a long tail", long_tail},
+      {"999 records", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BookFixture t;
+    const std::string records = BookImage({{"Bob"}, {"Cy"}});
+    t.PutBook(records + c.after);
+    LoadBook(t.table, t.files);
+    EXPECT_EQ(SlotNames(t.table)[1], "Cy");
+    EXPECT_EQ(SlotNames(t.table)[kMaxEntries - 1], "");
+    EXPECT_EQ(std::string(t.table.trailing_bytes().begin(), t.table.trailing_bytes().end()),
+              c.after);
+    EXPECT_FALSE(t.table.ChangedSinceLoad());
+
+    t.table.slot(3) = MakeEntry({"Dee"});
+    const std::string changed = BookImage({{"Bob"}, {"Cy"}, {"Dee"}}) + c.after;
+    KeepBook(t.table, t.files);
+    EXPECT_TRUE(ReadFileBytes(t.dir.File("phone.sav")) == changed);
+    SaveBook(t.table, t.files);
+    EXPECT_TRUE(t.Book() == changed) << t.Book().size() << " bytes";
+
+    // phone.sav with them reads back whole.
+    EntryTable kept;
+    kept.AllocateEntries();
+    ASSERT_TRUE(ReadKeptBook(kept, t.files));
+    EXPECT_EQ(SlotNames(kept), SlotNames(t.table));
+    EXPECT_TRUE(kept.trailing_bytes() == t.table.trailing_bytes());
+  }
+}
+
+TEST(ReadKeptBook, ClosesUpTheFreeSlotsAndRefusesAShortBook) {
+  BookFixture t;
+  const std::string gaps = BookImage({{""}, {"Ann"}, {"", "old street"}, {"Bob"}});
+  WriteFileBytes(t.dir.File("phone.sav"), gaps);
+  ASSERT_TRUE(ReadKeptBook(t.table, t.files));
+  EXPECT_EQ(t.table.slot(1), MakeEntry({"Ann"}));
+  EXPECT_EQ(t.table.slot(2), MakeEntry({"Bob"}));
+  EXPECT_EQ(t.table.slot(3), Entry{});
+  EXPECT_EQ(t.table.slot(4), Entry{});
+
+  WriteFileBytes(t.dir.File("phone.sav"), gaps.substr(0, gaps.size() - 1));
+  EXPECT_FALSE(ReadKeptBook(t.table, t.files));
 }
 
 TEST(LoadBook, FailuresStopWithTheirErrorNumber) {

@@ -1,4 +1,5 @@
-// The table of slots: free-slot search, the name sort and closing up over a slot.
+// The table of slots: free-slot search, the name sort, closing up over a slot and over
+// every free one.
 #include "store/entry_table.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,41 @@ TEST(RemoveSlot, ClosesUpAndEmptiesTheLastSlot) {
   gap.RemoveSlot(1);  // free slots move down too, with their contents
   EXPECT_EQ(TextsOf(gap.slot(1)).street, "kept");
   EXPECT_EQ(SlotNames(gap), (std::vector<std::string>{"", "c", "", ""}));
+}
+
+TEST(CloseUpFreeSlots, UsedSlotsMoveForwardInTheirOrderAndEveryFreeSlotIsZeroed) {
+  struct Case {
+    const char* what;
+    std::vector<EntryTexts> slots;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"no gap", {{"b"}, {"a"}}, {"b", "a", "", "", ""}},
+      {"a gap first", {{""}, {"b"}, {"a"}}, {"b", "a", "", "", ""}},
+      {"gaps between and a free slot of old fields",
+       {{"c"}, {"", "old street", "old city"}, {"a"}, {""}, {"b"}},
+       {"c", "a", "b", "", ""}},
+      {"free slots with old fields after the last entry",
+       {{"a"}, {"", "old street"}, {"", "", "", "", "", "407", "555", "0101"}},
+       {"a", "", "", "", ""}},
+      {"all free", {{"", "x"}, {""}, {"", "y"}}, {"", "", "", "", ""}},
+      {"full", {{"e"}, {"d"}, {"c"}, {"b"}, {"a"}}, {"e", "d", "c", "b", "a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntryTable table = TableOf(5, c.slots);
+    // A tail byte after a name travels with its record.
+    for (int n = 1; n <= static_cast<int>(c.slots.size()); ++n) table.slot(n).bytes[20] = 0x40 + n;
+    std::vector<Entry> used;
+    for (int n = 1; n <= 5; ++n) {
+      if (!table.slot(n).free()) used.push_back(table.slot(n));
+    }
+    table.CloseUpFreeSlots();
+    EXPECT_EQ(SlotNames(table), c.names);
+    for (int n = 1; n <= 5; ++n) {
+      const Entry expected = n <= static_cast<int>(used.size()) ? used[n - 1] : Entry{};
+      EXPECT_EQ(table.slot(n), expected) << "slot " << n;
+    }
+  }
 }
 
 TEST(Entry, DamagedLengthsAreLimitedToTheFieldCapacity) {

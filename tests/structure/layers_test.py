@@ -3,8 +3,8 @@
 
 The layers: screen/ at the bottom sees only itself; store/ sees screen/; the hosts in
 platform/ see screen/ and each other; the program's routines (shell/, editing/, finding/)
-see screen/, store/ and each other, never a host. Tests, tools, fuzz targets, benchmarks
-and main.cpp may include anything.
+see screen/, store/ and each other, never a host. Tests, tools, fuzz targets, benchmarks,
+main.cpp and the command line beside it (cli/) may include anything; no layer sees cli/.
 
 Usage: layers_test.py SOURCE_ROOT
 """

@@ -83,7 +83,7 @@ TestProgram::TestProgram(int max_entries, FileSystem* files)
 }
 
 void TestProgram::InstallHelp() {
-  std::filesystem::copy_file(std::string(TELVORA_BINARY_DIR) + "/phone.hlp", File("phone.hlp"),
+  std::filesystem::copy_file(std::string(TELVORA_HELP_FILE), File("phone.hlp"),
                              std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -1,6 +1,6 @@
 # The help file tool: six pages of 1540 bytes, and clear refusals of pages that do not fit.
 source "$(dirname "$0")/../e2e/lib.sh"
-TOOL="$(dirname "$BIN")/telvora_make_help"
+TOOL="$BUILD/telvora_make_help"
 
 [ "$(stat -c %s "$HELP")" -eq $((6 * 1540)) ] || fail "phone.hlp is not 6 pages"
 

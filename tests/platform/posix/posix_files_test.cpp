@@ -127,6 +127,25 @@ TEST(PosixFiles, WritesAndSeeksAfterBufferedReadsUseTheLogicalPosition) {
   EXPECT_EQ(ReadFileBytes(dir.File("f")), "aaaaBBBBccccdddd");
 }
 
+TEST(PosixFiles, NamesAreInTheDirectoryAndAbsolutePathsWhereTheyPoint) {
+  TempDir dir, elsewhere;
+  WriteFileBytes(dir.File("f"), "in the directory");
+  WriteFileBytes(elsewhere.File("f"), "elsewhere");
+  PosixFileSystem files(dir.path().string());
+  for (const auto& [name, text] : {std::pair{std::string("f"), "in the directory"},
+                                   std::pair{elsewhere.File("f"), "elsewhere"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(files.Exists(name));
+    std::unique_ptr<RecordFile> file;
+    ASSERT_EQ(files.Open(name, OpenMode::ReadOnly, &file), 0);
+    uint8_t bytes[32];
+    size_t done = 0;
+    ASSERT_EQ(file->Read(bytes, sizeof bytes, &done), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), done), text);
+  }
+  EXPECT_FALSE(files.Exists(elsewhere.File("g")));
+}
+
 // Records each directory flush with what the target held at that moment.
 class DirectorySyncSpy : public PosixFileSystem {
  public:

@@ -1,0 +1,91 @@
+#include "cli/book_places.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace telvora {
+namespace {
+
+std::string Absolute(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  std::string normal = absolute.lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string ChooseBookDir(const BookDirSources& sources) {
+  if (!sources.option.empty()) return Absolute(sources.option);
+  if (!sources.book_dir.empty()) return Absolute(sources.book_dir);
+  if (!sources.xdg_data_home.empty() && sources.xdg_data_home[0] == '/') {
+    return Absolute(sources.xdg_data_home + "/telvora");
+  }
+  if (!sources.home.empty()) return Absolute(sources.home + "/.local/share/telvora");
+  return "";
+}
+
+BookDirSources BookDirSourcesOf(const std::string& option) {
+  return {option, Environment("TELVORA_BOOK_DIR"), Environment("XDG_DATA_HOME"),
+          Environment("HOME")};
+}
+
+std::string HomeOfUser() {
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+      found == nullptr || found->pw_dir == nullptr) {
+    return "";
+  }
+  return found->pw_dir;
+}
+
+std::string MakeBookDir(const std::string& dir) {
+  if (dir.empty()) return "no directory for the book: set HOME or use -d DIR";
+  // Each prefix of the path in turn, as mkdir -p does.
+  for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
+    const std::string part = dir.substr(0, end);
+    if (::mkdir(part.c_str(), 0700) == 0) {
+      ::chmod(part.c_str(), 0700);  // whatever the umask took away
+    } else if (errno != EEXIST) {
+      return "cannot make the book's directory " + part + ": " + std::strerror(errno);
+    } else {
+      struct stat info;
+      if (::stat(part.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return "the book's directory " + dir + " cannot be made: " + part + " is not a directory";
+      }
+    }
+    if (end == std::string::npos) break;
+  }
+  return "";
+}
+
+std::string HelpFileBeside(const std::string& executable) {
+  if (executable.empty()) return "";
+  const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
+  return (bin / ".." / "share" / "telvora" / "phone.hlp").lexically_normal().string();
+}
+
+std::string InstalledHelpFile() {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "";
+  return HelpFileBeside(executable.string());
+}
+
+}  // namespace telvora

@@ -1,0 +1,153 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <string_view>
+
+#ifndef TELVORA_VERSION
+#define TELVORA_VERSION "unknown"
+#endif
+
+namespace telvora {
+namespace {
+
+// The command words the program knows; the words after one are its own, not options.
+// None yet: the full-screen program is the only thing it does.
+const std::vector<std::string_view>& Commands() {
+  static const std::vector<std::string_view> commands;
+  return commands;
+}
+
+CommandLine Misused(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::Misused;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& words) {
+  CommandLine line;
+  bool help = false, version = false;
+  // A directory is taken as given, but an empty one names no place at all.
+  auto take_dir = [&](std::string_view option, const std::string& dir) -> bool {
+    if (dir.empty()) {
+      line = Misused("option " + std::string(option) + " needs a directory that is not empty");
+      return false;
+    }
+    line.book_dir = dir;
+    return true;
+  };
+  size_t i = 0;
+  for (; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") {
+      ++i;
+      break;
+    }
+    if (word.size() < 2 || word[0] != '-') break;  // the command word ("-" is one too)
+    if (word[1] == '-') {
+      const size_t equals = word.find('=');
+      const std::string name = word.substr(0, equals);
+      const bool has_value = equals != std::string::npos;
+      if (name == "--book-dir") {
+        if (has_value) {
+          if (!take_dir(name, word.substr(equals + 1))) return line;
+        } else if (i + 1 < words.size()) {
+          if (!take_dir(name, words[++i])) return line;
+        } else {
+          return Misused("option --book-dir needs a directory");
+        }
+      } else if (name == "--help" || name == "--version") {
+        if (has_value) return Misused("option " + name + " takes no value");
+        (name == "--help" ? help : version) = true;
+      } else {
+        return Misused("unknown option " + name);
+      }
+      continue;
+    }
+    // Short options, which may stand together ("-hV"); -d takes the rest of the word or
+    // the next one.
+    for (size_t at = 1; at < word.size(); ++at) {
+      const char option = word[at];
+      if (option == 'h') {
+        help = true;
+      } else if (option == 'V') {
+        version = true;
+      } else if (option == 'd') {
+        if (at + 1 < word.size()) {
+          if (!take_dir("-d", word.substr(at + 1))) return line;
+        } else if (i + 1 < words.size()) {
+          if (!take_dir("-d", words[++i])) return line;
+        } else {
+          return Misused("option -d needs a directory");
+        }
+        break;
+      } else {
+        return Misused("unknown option -" + std::string(1, option));
+      }
+    }
+  }
+  if (i < words.size()) {
+    const std::string& name = words[i];
+    const auto& known = Commands();
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      return Misused("unknown command '" + name + "'");
+    }
+    line.command.assign(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+  }
+  if (help) {
+    line.action = CommandLine::Action::Help;
+  } else if (version) {
+    line.action = CommandLine::Action::Version;
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: telvora [-d DIR | --book-dir DIR] [-h | --help] [-V | --version]\n";
+}
+
+std::string HelpText(const std::string& book_dir, const std::string& installed_help) {
+  std::string text = UsageText();
+  text +=
+      "\n"
+      "A full-screen telephone and address book for a terminal of at least 80 x 25.\n"
+      "\n"
+      "Options:\n"
+      "  -d, --book-dir DIR  keep the book in DIR (made, mode 0700, where missing)\n"
+      "  -h, --help          show this text and exit\n"
+      "  -V, --version       show the version and exit\n"
+      "\n"
+      "Keys:\n"
+      "  main menu     E enter, L look up, U update, D delete, P print, X exit, F1 help\n"
+      "  input fields  Left, Right, Home, End, Backspace, Del, Ins; Alt-D empties it;\n"
+      "                Enter, Up or Down accept; Esc keeps the old text\n"
+      "  names         HELP typed as a name shows the help page of the command\n"
+      "  anywhere      Ctrl-C ends without saving (changes are kept in phone.sav),\n"
+      "                Ctrl-Z suspends, Ctrl-L redraws\n"
+      "\n"
+      "Files, in the book's directory:\n"
+      "  phone.dat       the book, written back only by X and a yes to saving\n"
+      "  phone.sav       changes that were not saved, offered back at the next start\n"
+      "  phone.dat.lock  keeps the book to one program at a time\n"
+      "  phone.hlp       help pages of your own, read instead of the installed ones\n";
+  if (!book_dir.empty()) text += "The book's directory: " + book_dir + "\n";
+  if (!installed_help.empty()) text += "The installed help pages: " + installed_help + "\n";
+  text +=
+      "\n"
+      "Environment:\n"
+      "  TELVORA_BOOK_DIR  the book's directory where -d is not given\n"
+      "  XDG_DATA_HOME     else the book is in $XDG_DATA_HOME/telvora,\n"
+      "                    else in ~/.local/share/telvora\n"
+      "  LPDEST, PRINTER   the print queue (else the one set with lpoptions -d, else\n"
+      "                    the print server's default)\n"
+      "  TERM              the terminal's type\n";
+  return text;
+}
+
+std::string VersionText() {
+  return std::string("telvora ") + TELVORA_VERSION + "\n";
+}
+
+}  // namespace telvora

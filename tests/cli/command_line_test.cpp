@@ -1,0 +1,97 @@
+// The command line: what each set of words asks for, and the misuses that end with exit 2.
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace telvora {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLine, WordsAndWhatTheyAskFor) {
+  struct Case {
+    std::vector<std::string> words;
+    Action action;
+    std::string book_dir;
+  } cases[] = {
+      {{}, Action::Run, ""},
+      {{"-d", "/srv/book"}, Action::Run, "/srv/book"},
+      {{"-d/srv/book"}, Action::Run, "/srv/book"},
+      {{"--book-dir", "rel/dir"}, Action::Run, "rel/dir"},
+      {{"--book-dir=/a=b"}, Action::Run, "/a=b"},
+      {{"-d", "-h"}, Action::Run, "-h"},  // the argument of -d, not an option
+      {{"-d", "one", "-d", "two"}, Action::Run, "two"},
+      {{"-h"}, Action::Help, ""},
+      {{"--help"}, Action::Help, ""},
+      {{"-V"}, Action::Version, ""},
+      {{"--version"}, Action::Version, ""},
+      {{"-Vh"}, Action::Help, ""},
+      {{"--version", "--help"}, Action::Help, ""},
+      {{"-d", "/x", "--version"}, Action::Version, "/x"},
+      {{"-hd", "/x"}, Action::Help, "/x"},
+      {{"-d", "x", "--"}, Action::Run, "x"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.words) shown += "[" + word + "]";
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, c.action) << line.error;
+    EXPECT_EQ(line.book_dir, c.book_dir);
+    EXPECT_TRUE(line.command.empty());
+  }
+}
+
+TEST(CommandLine, MisusesNameWhatWasWrong) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"-hx"}, "unknown option -x"},
+      {{"--hel"}, "unknown option --hel"},  // no abbreviations
+      {{"-d"}, "option -d needs a directory"},
+      {{"--book-dir"}, "option --book-dir needs a directory"},
+      {{"-d", ""}, "option -d needs a directory that is not empty"},
+      {{"--book-dir="}, "option --book-dir needs a directory that is not empty"},
+      {{"--help=yes"}, "option --help takes no value"},
+      {{"import"}, "unknown command 'import'"},
+      {{"-"}, "unknown command '-'"},
+      {{"--", "--help"}, "unknown command '--help'"},
+      // A misuse anywhere wins over help and version.
+      {{"--help", "--bogus"}, "unknown option --bogus"},
+      {{"-V", "stray"}, "unknown command 'stray'"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& word : c.words) shown += "[" + word + "]";
+    SCOPED_TRACE(shown);
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, Action::Misused);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+TEST(CommandLine, HelpTextNamesTheOptionsFilesAndEnvironment) {
+  const std::string text =
+      HelpText("/home/ann/.local/share/telvora", "/usr/share/telvora/phone.hlp");
+  EXPECT_EQ(text.rfind(UsageText(), 0), 0u);
+  for (const char* part :
+       {"--book-dir DIR", "--help", "--version", "F1", "Ctrl-C", "phone.dat", "phone.sav",
+        "phone.hlp", "TELVORA_BOOK_DIR", "XDG_DATA_HOME", "~/.local/share/telvora", "PRINTER",
+        "The book's directory: /home/ann/.local/share/telvora\n",
+        "The installed help pages: /usr/share/telvora/phone.hlp\n"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+  // Every line fits a terminal of 80 columns.
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    start = end + 1;
+  }
+  EXPECT_EQ(HelpText("", "").find("The book's directory"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace telvora
