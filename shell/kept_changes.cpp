@@ -73,7 +73,6 @@ void OfferKeptChanges(Program& p) {
     for (int number = 1; number <= p.table.max_entries(); ++number) {
       p.table.slot(number) = kept.slot(number);
     }
-    p.table.trailing_bytes() = kept.trailing_bytes();  // what followed the records, too
   } else if (const int error = files.Remove(kKeptBookFileName)) {
     AddNotice(p, kNotRemoved, ErrorNumberForHostError(error));
   }

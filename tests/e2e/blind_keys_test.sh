@@ -14,19 +14,6 @@ head -c 151848 /dev/zero > "$DIR/phone.dat"
 printf '\003Ann' | dd of="$DIR/phone.dat" conv=notrunc status=none
 cp "$DIR/phone.dat" "$WORK/book.before"
 
-pane_tty() { tmux -L "$SOCKET" display -p '#{pane_tty}'; }
-process_state() { ps -o stat= -p "$1" | cut -c1; }
-until_true() {
-  local steps=$1
-  shift
-  for _ in $(seq 1 "$steps"); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-is_stopped() { [ "$(process_state "$PID")" = T ]; }
-is_running() { [ "$(process_state "$PID")" != T ]; }
 # Sends bytes to the program as the terminal would, all in one write.
 send_bytes() {
   local hex

@@ -10,21 +10,6 @@ mkdir -p "$DIR"
 cp "$HELP" "$DIR/phone.hlp"
 
 mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
-pane_tty() { tmux -L "$SOCKET" display -p '#{pane_tty}'; }
-process_state() { ps -o stat= -p "$1" | cut -c1; }
-
-# until TIMEOUT_STEPS COMMAND...: runs COMMAND every 50 ms until it succeeds.
-until_true() {
-  local steps=$1
-  shift
-  for _ in $(seq 1 "$steps"); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-is_stopped() { [ "$(process_state "$PID")" = T ]; }
-is_running() { [ "$(process_state "$PID")" != T ]; }
 shows() { [ "$(screen_colours)" = "$1" ]; }
 normal_screen() { [ "$(pane_flags)" = "1,0" ]; }
 

@@ -222,3 +222,20 @@ enter_entry() {
   wait_for "Press Any Key to Continue"
   text " "
 }
+
+# The pane's terminal device, and the state letter of a process (T: stopped).
+pane_tty() { tmux -L "$SOCKET" display -p '#{pane_tty}'; }
+process_state() { ps -o stat= -p "$1" | cut -c1; }
+# until_true STEPS COMMAND...: runs COMMAND every 50 ms until it succeeds, at most STEPS times.
+until_true() {
+  local steps=$1
+  shift
+  for _ in $(seq 1 "$steps"); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+# Whether the program $PID is stopped (job control) or running.
+is_stopped() { [ "$(process_state "$PID")" = T ]; }
+is_running() { [ "$(process_state "$PID")" != T ]; }
