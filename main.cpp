@@ -3,12 +3,14 @@
 
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "cli/book_places.h"
 #include "cli/command_line.h"
 #include "cli/stop_advice.h"
+#include "interchange/export_command.h"
 #include "platform/cups/cups_printer.h"
 #include "platform/ncurses/terminal_host.h"
 #include "platform/posix/book_lock.h"
@@ -54,6 +56,13 @@ int main(int argc, char** argv) {
   telvora::BookDirSources sources = telvora::BookDirSourcesOf(line.book_dir);
   if (sources.home.empty()) sources.home = telvora::HomeOfUser();
   const std::string book_dir = telvora::ChooseBookDir(sources);
+  // A command reads the book and ends: no screen; a book directory that is missing is
+  // an empty book, not made.
+  if (!line.command.empty() && line.command[0] == "export") {
+    return telvora::RunExport(
+        std::vector<std::string>(line.command.begin() + 1, line.command.end()), book_dir,
+        std::time(nullptr));
+  }
   if (const std::string error = telvora::MakeBookDir(book_dir); !error.empty()) {
     std::fprintf(stderr, "telvora: %s\n", error.c_str());
     return 1;

@@ -11,9 +11,8 @@ namespace telvora {
 namespace {
 
 // The command words the program knows; the words after one are its own, not options.
-// None yet: the full-screen program is the only thing it does.
 const std::vector<std::string_view>& Commands() {
-  static const std::vector<std::string_view> commands;
+  static const std::vector<std::string_view> commands = {"export"};
   return commands;
 }
 
@@ -118,6 +117,11 @@ std::string HelpText(const std::string& book_dir, const std::string& installed_h
       "  -d, --book-dir DIR  keep the book in DIR (made, mode 0700, where missing)\n"
       "  -h, --help          show this text and exit\n"
       "  -V, --version       show the version and exit\n"
+      "\n"
+      "Commands:\n"
+      "  export [--format vcard|csv] [-o FILE]\n"
+      "                      the book as vCard 3.0 (the default) or CSV, UTF-8, on\n"
+      "                      standard output or in FILE\n"
       "\n"
       "Keys:\n"
       "  main menu     E enter, L look up, U update, D delete, P print, X exit, F1 help\n"

@@ -19,6 +19,7 @@ packages=(
   libgtest-dev              # unit tests
   libbenchmark-dev          # benchmarks (optional for the build)
   tmux python3              # end-to-end tests in a real terminal
+  python3-vobject           # reads the exported vCards back
   dpkg-dev lintian          # the Debian package (dpkg-shlibdeps) and its test
 )
 fuzzing=0

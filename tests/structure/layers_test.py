@@ -3,7 +3,8 @@
 
 The layers: screen/ at the bottom sees only itself; store/ sees screen/; the hosts in
 platform/ see screen/ and each other; the program's routines (shell/, editing/, finding/)
-see screen/, store/ and each other, never a host. Tests, tools, fuzz targets, benchmarks,
+see screen/, store/ and each other, never a host; interchange/ sees screen/, store/,
+platform/posix and cli/. Tests, tools, fuzz targets, benchmarks,
 main.cpp and the command line beside it (cli/) may include anything; no layer sees cli/.
 
 Usage: layers_test.py SOURCE_ROOT
@@ -20,6 +21,9 @@ ALLOWED = {
     "shell": ROUTINES,
     "editing": ROUTINES,
     "finding": ROUTINES,
+    # The interchange formats and the commands on them: the book and the POSIX files,
+    # never the full-screen program's routines or its terminal.
+    "interchange": {"screen", "store", "platform/posix", "cli", "interchange"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -33,7 +37,10 @@ def violations(root):
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                target = match.group(1).split("/")[0]
+                parts = match.group(1).split("/")
+                target = parts[0]
+                if target == "platform" and len(parts) > 2 and "platform" not in allowed:
+                    target = "/".join(parts[:2])
                 if "/" in match.group(1) and target not in allowed:
                     yield f"{path.relative_to(root)}:{number}: includes {match.group(1)}"
 

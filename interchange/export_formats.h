@@ -1,0 +1,50 @@
+// The book's entries as text for other address books: vCard 3.0 (RFC 2426) and CSV
+// (RFC 4180), both UTF-8 with CRLF line ends. Pure functions: entries in, text out.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/entry.h"
+
+namespace telvora {
+
+// A text value of a vCard property: backslash, comma, semicolon and line ends escaped.
+std::string EscapeVCardText(std::string_view utf8);
+// One content line (without its line end) folded so that no line exceeds 75 octets, CRLF
+// between the parts and a blank at the start of each continuation; a UTF-8 sequence is
+// never cut. Ends with CRLF.
+std::string FoldVCardLine(std::string_view line);
+
+// The family and given names of a name: "Family, Given" as written, any other name split
+// at its last blank (a name of one word is all family name).
+struct NameParts {
+  std::string family;
+  std::string given;
+};
+NameParts SplitName(std::string_view name);
+
+// "(407) 555-0100"; "" for a number with no digit in any part.
+std::string PhoneNumberText(const Entry& entry, bool work);
+
+// The entry's UID: "telvora-" and the FNV-1a 64-bit hash of its name's bytes in 16 hex
+// digits, so it stays the same for as long as the name does.
+std::string VCardUid(const Entry& entry);
+
+// "20261223T225100Z"
+std::string VCardTimestamp(std::time_t when);
+
+// One card; `rev` is the REV value (VCardTimestamp).
+std::string VCardOf(const Entry& entry, const std::string& rev);
+// The cards of `entries`, in their order.
+std::string VCardsOf(const std::vector<Entry>& entries, std::time_t now);
+
+// A CSV field, quoted where it holds a comma, a quote, a line end or an outer blank.
+std::string CsvField(std::string_view utf8);
+// The header row and one row per entry.
+std::string CsvOf(const std::vector<Entry>& entries);
+
+}  // namespace telvora
