@@ -9,12 +9,7 @@ enter_entry "Zoe Baker" "12 Oak Lane" "" "" "32801" "3215551234" "" "next door"
 enter_entry "Adam Smith" "9 Elm St" "Tampa" "FL" "33601" "+5550000" "" ""
 enter_entry "Mary Jones" "4 Bay Rd" "Miami" "FL" "33101" "8135551111" "8005552222" "work late"
 
-wait_for "Enter number"
-text "X"
-wait_for "Do you want to save the file ?"
-text "Y"
-code=$(wait_exit)
-[ "$code" = "0" ] || fail "exit code $code"
+exit_saving
 
 python3 - "$BOOK/phone.dat" <<'PY' || fail "phone.dat does not hold the three entries"
 import sys

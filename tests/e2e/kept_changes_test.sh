@@ -53,12 +53,7 @@ wait_for "What is the Name ?"
 keys Enter
 
 # A save puts the restored book into phone.dat and removes phone.sav.
-wait_for "Enter number"
-text "X"
-wait_for "Do you want to save the file ?"
-text "Y"
-code=$(wait_exit)
-[ "$code" = 0 ] || fail "exit code $code after the save"
+exit_saving
 cmp -s "$DIR/phone.dat" "$WORK/kept" || fail "phone.dat is not the restored book"
 [ -e "$DIR/phone.sav" ] && fail "phone.sav is still there after the save"
 echo "PASS"

@@ -239,3 +239,14 @@ until_true() {
 # Whether the program $PID is stopped (job control) or running.
 is_stopped() { [ "$(process_state "$PID")" = T ]; }
 is_running() { [ "$(process_state "$PID")" != T ]; }
+
+# At the main menu: X, then Y at the save question; the program must end with exit code 0.
+exit_saving() {
+  wait_for "Enter number"
+  text "X"
+  wait_for "Do you want to save the file ?"
+  text "Y"
+  local code
+  code=$(wait_exit)
+  [ "$code" = 0 ] || fail "exit code $code after X and Y"
+}

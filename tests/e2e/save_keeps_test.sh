@@ -28,14 +28,9 @@ save_in() {
   [ "${2-}" = as_nobody ] && BIN="$WORK/as_nobody.sh"
   start_at_menu "$1"
   enter_entry "Zed New" "1 Main St" "Orlando" "FL" "32801" "4075550000" "" "new"
-  wait_for "Enter number"
-  text "x"
-  wait_for "Do you want to save the file ?"
-  text "y"
-  CODE=$(wait_exit)
+  exit_saving
   end_program
   BIN=$REAL_BIN
-  [ "$CODE" = 0 ] || fail "exit code $CODE of the save in $1"
 }
 
 # fresh_book DIR: DIR holding the old book.

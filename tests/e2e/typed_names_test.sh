@@ -32,12 +32,7 @@ text "x"
 wait_for "What is the Name ?"
 keys Enter
 
-wait_for "Enter number"
-text "X"
-wait_for "Do you want to save the file ?"
-text "Y"
-code=$(wait_exit)
-[ "$code" = "0" ] || fail "exit code $code"
+exit_saving
 
 python3 - "$BOOK/phone.dat" <<'PY' || fail "phone.dat does not hold the code page 437 bytes"
 import sys

@@ -82,12 +82,7 @@ keys F1
 wait_for "Help Screen"
 wait_for "THE MAIN MENU"
 text " "
-wait_for "Enter number"
-text "X"
-wait_for "Do you want to save the file ?"
-text "Y"
-code=$(wait_exit)
-[ "$code" = 0 ] || fail "exit code $code after X Y"
+exit_saving
 [ "$(stat -c %s "$BOOK_DIR/phone.dat" 2>/dev/null)" = 151848 ] ||
   fail "no whole book at $BOOK_DIR/phone.dat: $(ls -la "$BOOK_DIR" 2>&1)"
 cmp -s "$BOOK_DIR/phone.dat" <(head -c 151848 /dev/zero) || fail "the saved book is not empty"
