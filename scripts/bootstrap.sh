@@ -20,6 +20,9 @@ packages=(
   libbenchmark-dev          # benchmarks (optional for the build)
   tmux python3              # end-to-end tests in a real terminal
   python3-vobject           # reads the exported vCards back
+  khard abook               # other address books: read our vCards, write vCards we import
+  radicale vdirsyncer       # a private CardDAV server and the sync engine for the sync tests
+  python3-pyte              # a terminal emulator: counts what the screen writer sends
   dpkg-dev lintian          # the Debian package (dpkg-shlibdeps) and its test
 )
 fuzzing=0

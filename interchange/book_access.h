@@ -1,0 +1,40 @@
+// The book of a command-line tool (export, import, find, sync): opened under the book's lock
+// so that the full-screen program and a tool never work on it at once, read whole, and
+// written once, safely, at the end.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/posix/book_lock.h"
+#include "platform/posix/posix_files.h"
+#include "store/entry.h"
+#include "store/entry_table.h"
+
+namespace telvora {
+
+class ToolBook {
+ public:
+  // Locks and reads the book in `book_dir` (absolute). A missing phone.dat is an empty book
+  // (nothing is written until Save). False, with `error()` set ("the book /x/phone.dat is in
+  // use by process 12", "cannot read the book /x/phone.dat: Runtime error 2 ..."), where
+  // that cannot be done.
+  bool Open(const std::string& book_dir);
+  EntryTable& table() { return table_; }
+  // The used slots, in slot order.
+  std::vector<Entry> Entries() const;
+  // Writes the book as the program's save does (new file, flush, rename). False with
+  // `error()` set where it could not be written; the book on disk is then as it was.
+  bool Save();
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string book_dir_;
+  std::unique_ptr<PosixFileSystem> files_;
+  BookLock lock_;
+  EntryTable table_;
+  std::string error_;
+};
+
+}  // namespace telvora

@@ -1,0 +1,29 @@
+// A contact as another address book gives it, before it becomes an entry: the parts this
+// book holds, in UTF-8, as written (no cut, no conversion yet), and where it came from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace telvora {
+
+struct Contact {
+  std::string name;
+  std::string street;
+  std::string city;
+  std::string state;
+  std::string zip;
+  std::string home_phone;  // as written: "+1 (407) 555-0100", "555 0100", "tel:+1-407-..."
+  std::string work_phone;
+  std::string notes;
+  std::string origin;  // for reports: "FILE:LINE" of the card's BEGIN or the CSV row
+};
+
+// What a reader found: the contacts in their order, and one line for each thing it could
+// not use ("FILE:LINE: a card without END:VCARD", "FILE: columns ignored: E-mail, Birthday").
+struct ContactsRead {
+  std::vector<Contact> contacts;
+  std::vector<std::string> remarks;
+};
+
+}  // namespace telvora
