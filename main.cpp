@@ -11,12 +11,15 @@
 #include "cli/command_line.h"
 #include "cli/stop_advice.h"
 #include "interchange/export_command.h"
+#include "interchange/find_command.h"
+#include "interchange/import_command.h"
 #include "platform/cups/cups_printer.h"
 #include "platform/ncurses/terminal_host.h"
 #include "platform/posix/book_lock.h"
 #include "shell/help.h"
 #include "shell/main_routine.h"
 #include "store/data_file.h"
+#include "sync/sync_command.h"
 
 namespace {
 
@@ -62,6 +65,18 @@ int main(int argc, char** argv) {
     return telvora::RunExport(
         std::vector<std::string>(line.command.begin() + 1, line.command.end()), book_dir,
         std::time(nullptr));
+  }
+  if (!line.command.empty() && line.command[0] == "import") {
+    return telvora::RunImport(
+        std::vector<std::string>(line.command.begin() + 1, line.command.end()), book_dir);
+  }
+  if (!line.command.empty() && line.command[0] == "find") {
+    return telvora::RunFind(std::vector<std::string>(line.command.begin() + 1, line.command.end()),
+                            book_dir, std::time(nullptr));
+  }
+  if (!line.command.empty() && line.command[0] == "sync") {
+    return telvora::RunSync(std::vector<std::string>(line.command.begin() + 1, line.command.end()),
+                            book_dir, std::time(nullptr));
   }
   if (const std::string error = telvora::MakeBookDir(book_dir); !error.empty()) {
     std::fprintf(stderr, "telvora: %s\n", error.c_str());

@@ -12,7 +12,7 @@ namespace {
 
 // The command words the program knows; the words after one are its own, not options.
 const std::vector<std::string_view>& Commands() {
-  static const std::vector<std::string_view> commands = {"export"};
+  static const std::vector<std::string_view> commands = {"export", "import", "find", "sync"};
   return commands;
 }
 
@@ -122,6 +122,18 @@ std::string HelpText(const std::string& book_dir, const std::string& installed_h
       "  export [--format vcard|csv] [-o FILE]\n"
       "                      the book as vCard 3.0 (the default) or CSV, UTF-8, on\n"
       "                      standard output or in FILE\n"
+      "  import [--dry-run] [--replace] FILE...\n"
+      "                      vCard (2.1, 3.0, 4.0) or CSV files (- is standard input)\n"
+      "                      into the book; --dry-run only reports, --replace puts a\n"
+      "                      contact in place of the entry of its name\n"
+      "  find TEXT [--format text|vcard|csv]\n"
+      "                      the entries whose name holds TEXT, one line each: name,\n"
+      "                      home and work numbers and city, split by tabs (exit 1\n"
+      "                      where none)\n"
+      "  sync [--dry-run] [--allow-empty] FOLDER\n"
+      "                      two-way sync with a folder of .vcf files (a vdir, as\n"
+      "                      vdirsyncer keeps one for a CardDAV server); a change on\n"
+      "                      both sides keeps the book's, the card's in NAME.conflict\n"
       "\n"
       "Keys:\n"
       "  main menu     E enter, L look up, U update, D delete, P print, X exit, F1 help\n"

@@ -8,6 +8,7 @@
 
 #include "shell/help.h"
 #include "shell/prompts.h"
+#include "store/name_match.h"
 
 namespace telvora {
 namespace {
@@ -84,11 +85,11 @@ void AskSearchName(Program& p) {
 
 void ChooseMatch(Program& p) {
   Console& con = p.console;
-  const std::string wanted = Toolkit::ToUpper(p.SearchTextField().value());
+  const std::string wanted = p.SearchTextField().value();
   StartMatchPage(p);
   for (int s = 1; s <= p.table.max_entries(); ++s) {
     const std::string name = p.table.slot(s).field(Field::Name).value();
-    if (Toolkit::ToUpper(name).find(wanted) == std::string::npos) continue;
+    if (!NameContains(name, wanted)) continue;
     const int k = ++p.PrintedLineCount;
     const int column = k <= kMatchesPerColumn ? 5 : 40;
     const int row = k <= kMatchesPerColumn ? k + 1 : k - 19;

@@ -14,11 +14,11 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -DTELVORA_FUZZ=ON -DTELVORA_SANITIZE=ON \
   -DTELVORA_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target program_fuzzer decoder_fuzzer -j "$jobs" >/dev/null
+cmake --build "$build" --target program_fuzzer decoder_fuzzer interchange_fuzzer -j "$jobs" >/dev/null
 
 passed=0
 failed=0
-for target in program decoder; do
+for target in program decoder interchange; do
   # New inputs go to a scratch corpus so that the committed seeds stay as they are.
   work="$build/corpus-$target"
   artifacts="$build/artifacts-$target/"

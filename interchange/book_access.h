@@ -21,6 +21,10 @@ class ToolBook {
   // use by process 12", "cannot read the book /x/phone.dat: Runtime error 2 ..."), where
   // that cannot be done.
   bool Open(const std::string& book_dir);
+  // As Open, for a tool that changes the book: also refused while phone.sav keeps the
+  // unsaved changes of a session that ended without a save, since restoring them at the
+  // next start would undo what the tool wrote (and a sync would then carry that loss on).
+  bool OpenToChange(const std::string& book_dir);
   EntryTable& table() { return table_; }
   // The used slots, in slot order.
   std::vector<Entry> Entries() const;

@@ -1,18 +1,11 @@
 #include "interchange/export_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
+#include "interchange/book_access.h"
 #include "interchange/export_formats.h"
-#include "platform/posix/book_lock.h"
-#include "platform/posix/posix_files.h"
-#include "screen/program_stop.h"
-#include "store/data_file.h"
-#include "store/entry_table.h"
+#include "interchange/whole_file.h"
 
 namespace telvora {
 namespace {
@@ -25,53 +18,6 @@ ExportOptions Misused(std::string error) {
 
 void Complain(const std::string& text) {
   std::fprintf(stderr, "telvora: %s\n", text.c_str());
-}
-
-// The used slots of the book in `book_dir`, read under the book's lock so that a save half
-// done is never read. False (with a message written) where that cannot be done.
-bool ReadEntries(const std::string& book_dir, std::vector<Entry>* entries) {
-  PosixFileSystem files(book_dir);
-  if (!files.Exists(kBookFileName)) return true;  // no book yet: nothing to export
-  BookLock lock;
-  if (lock.Acquire(book_dir + "/" + kBookFileName) == BookLock::Result::InUse) {
-    Complain(lock.InUseMessage());
-    return false;
-  }
-  EntryTable table;
-  try {
-    table.AllocateEntries();
-    LoadBook(table, files);
-  } catch (const ProgramStop& stop) {
-    std::string line = stop.line;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    Complain("cannot read the book " + book_dir + "/" + kBookFileName + ": " + line);
-    return false;
-  }
-  for (int number = 1; number <= table.max_entries(); ++number) {
-    if (!table.slot(number).free()) entries->push_back(table.slot(number));
-  }
-  return true;
-}
-
-int WriteAll(RecordFile& file, const std::string& text) {
-  size_t done = 0;
-  const int result = file.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &done);
-  if (result != 0) return result;
-  return done == text.size() ? 0 : ENOSPC;
-}
-
-// The text in the place of `path`, whole or not at all.
-int WriteFileWhole(const std::string& path, const std::string& text) {
-  PosixFileSystem files;
-  std::unique_ptr<Replacement> replacement;
-  if (const int result = files.CreateReplacement(path, &replacement); result != 0) return result;
-  RecordFile& file = replacement->file();
-  int result = WriteAll(file, text);
-  if (result == 0) result = file.Flush();
-  if (result == 0) result = file.Close();
-  if (result == 0) result = replacement->Commit();
-  if (result != 0) replacement->Discard();
-  return result;
 }
 
 }  // namespace
@@ -135,7 +81,15 @@ int RunExport(const std::vector<std::string>& words, const std::string& book_dir
     return 1;
   }
   std::vector<Entry> entries;
-  if (!ReadEntries(book_dir, &entries)) return 1;
+  {
+    // The lock is held while the book is read, and let go before the output is written.
+    ToolBook book;
+    if (!book.Open(book_dir)) {
+      Complain(book.error());
+      return 1;
+    }
+    entries = book.Entries();
+  }
   const std::string text =
       options.format == ExportOptions::Format::VCard ? VCardsOf(entries, now) : CsvOf(entries);
   if (options.output.empty() || options.output == "-") {

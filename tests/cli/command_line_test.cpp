@@ -56,7 +56,7 @@ TEST(CommandLine, MisusesNameWhatWasWrong) {
       {{"-d", ""}, "option -d needs a directory that is not empty"},
       {{"--book-dir="}, "option --book-dir needs a directory that is not empty"},
       {{"--help=yes"}, "option --help takes no value"},
-      {{"import"}, "unknown command 'import'"},
+      {{"imports"}, "unknown command 'imports'"},
       {{"-"}, "unknown command '-'"},
       {{"--", "--help"}, "unknown command '--help'"},
       // A misuse anywhere wins over help and version.

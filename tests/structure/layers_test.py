@@ -4,7 +4,7 @@
 The layers: screen/ at the bottom sees only itself; store/ sees screen/; the hosts in
 platform/ see screen/ and each other; the program's routines (shell/, editing/, finding/)
 see screen/, store/ and each other, never a host; interchange/ sees screen/, store/,
-platform/posix and cli/. Tests, tools, fuzz targets, benchmarks,
+platform/posix and cli/; sync/ sees those and interchange/. Tests, tools, fuzz targets, benchmarks,
 main.cpp and the command line beside it (cli/) may include anything; no layer sees cli/.
 
 Usage: layers_test.py SOURCE_ROOT
@@ -24,6 +24,9 @@ ALLOWED = {
     # The interchange formats and the commands on them: the book and the POSIX files,
     # never the full-screen program's routines or its terminal.
     "interchange": {"screen", "store", "platform/posix", "cli", "interchange"},
+    # The sync between the book and a vdir: on the interchange formats, never the
+    # full-screen program.
+    "sync": {"screen", "store", "platform/posix", "cli", "interchange", "sync"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

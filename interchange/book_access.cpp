@@ -1,0 +1,92 @@
+#include "interchange/book_access.h"
+
+#include <sys/stat.h>
+
+#include "screen/program_stop.h"
+#include "store/data_file.h"
+
+namespace telvora {
+namespace {
+
+// The stop's line without its line end, for a message of one line.
+std::string StopText(const ProgramStop& stop) {
+  std::string line = stop.line;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool ToolBook::Open(const std::string& book_dir) {
+  book_dir_ = book_dir;
+  error_.clear();
+  files_ = std::make_unique<PosixFileSystem>(book_dir);
+  const std::string book = book_dir + "/" + kBookFileName;
+  try {
+    table_.AllocateEntries();
+  } catch (const ProgramStop& stop) {
+    error_ = "cannot read the book " + book + ": " + StopText(stop);
+    return false;
+  }
+  // A directory that is not there holds no book, and no program has one open in it.
+  if (!IsDirectory(book_dir)) {
+    table_.KeepLoadedCopy();
+    return true;
+  }
+  // Locked before it is read, so that a save half done is never read, and held to the end:
+  // nothing can change the book between this read and Save. (Where nothing beside the book
+  // can be locked, nothing can rename a new book into place either.)
+  if (lock_.Acquire(book) == BookLock::Result::InUse) {
+    error_ = lock_.InUseMessage();
+    return false;
+  }
+  if (!files_->Exists(kBookFileName)) {
+    // An empty book; LoadBook would write one out, and nothing is written before Save.
+    table_.KeepLoadedCopy();
+    return true;
+  }
+  try {
+    LoadBook(table_, *files_);
+  } catch (const ProgramStop& stop) {
+    error_ = "cannot read the book " + book + ": " + StopText(stop);
+    return false;
+  }
+  return true;
+}
+
+bool ToolBook::OpenToChange(const std::string& book_dir) {
+  if (!Open(book_dir)) return false;
+  if (files_->Exists(kKeptBookFileName)) {
+    error_ = "unsaved changes of an earlier session are kept in " + book_dir + "/" +
+             kKeptBookFileName + "; start telvora to restore or drop them first";
+    return false;
+  }
+  return true;
+}
+
+std::vector<Entry> ToolBook::Entries() const {
+  std::vector<Entry> entries;
+  for (int number = 1; number <= table_.max_entries(); ++number) {
+    if (!table_.slot(number).free()) entries.push_back(table_.slot(number));
+  }
+  return entries;
+}
+
+bool ToolBook::Save() {
+  error_.clear();
+  try {
+    SaveBook(table_, *files_);
+  } catch (const ProgramStop& stop) {
+    error_ = "cannot write the book " + book_dir_ + "/" + kBookFileName + ": " + StopText(stop);
+    return false;
+  }
+  table_.KeepLoadedCopy();
+  return true;
+}
+
+}  // namespace telvora

@@ -1,0 +1,658 @@
+#include "interchange/vcard_reader.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <optional>
+#include <unordered_map>
+
+#include "interchange/utf8_text.h"
+
+namespace telvora {
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+bool HasText(std::string_view text, std::string_view part) {
+  if (part.size() > text.size()) return false;
+  for (size_t at = 0; at + part.size() <= text.size(); ++at) {
+    if (SameText(text.substr(at, part.size()), part)) return true;
+  }
+  return false;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == kNone) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+std::string LinePrefix(int line) {
+  return std::to_string(line) + ": ";
+}
+
+// ---- Content lines: physical lines unfolded into one line per property.
+
+enum class Encoding { Plain, QuotedPrintable, Base64 };
+
+struct ContentLine {
+  std::string text;
+  int number = 0;  // of its first physical line
+};
+
+// The name and parameters of a content line, up to its first ':' outside double quotes
+// (else its first ':'); kNone where it has none.
+size_t ValueColon(std::string_view line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) return i;
+  }
+  return line.find(':');
+}
+
+// Splits at `separator` outside double quotes.
+std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == separator && !quoted) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::string_view Unquoted(std::string_view value) {
+  value = TrimBlanks(value);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+bool IsEncodingWord(std::string_view word) {
+  return SameText(word, "QUOTED-PRINTABLE") || SameText(word, "BASE64") || SameText(word, "B") ||
+         SameText(word, "8BIT") || SameText(word, "7BIT");
+}
+
+// Name, group and parameters of the part of a content line before its value.
+void ParseHead(std::string_view head, VCardProperty* property) {
+  const std::vector<std::string_view> tokens = SplitOutsideQuotes(head, ';');
+  std::string_view name = TrimBlanks(tokens[0]);
+  if (const size_t dot = name.rfind('.'); dot != kNone) {
+    property->group = std::string(name.substr(0, dot));
+    name = name.substr(dot + 1);
+  }
+  property->name = UpperCase(name);
+  // Parameters of one name are merged: TYPE=home;TYPE=voice is TYPE=home,voice.
+  std::unordered_map<std::string, size_t> index;
+  auto parameter = [&](const std::string& parameter_name) -> VCardParameter& {
+    auto [it, added] = index.try_emplace(parameter_name, property->parameters.size());
+    if (added) property->parameters.push_back({parameter_name, {}});
+    return property->parameters[it->second];
+  };
+  for (size_t t = 1; t < tokens.size(); ++t) {
+    const std::string_view token = TrimBlanks(tokens[t]);
+    if (token.empty()) continue;
+    const size_t equals = token.find('=');
+    if (equals == kNone) {
+      // vCard 2.1's bare parameters: "HOME", "QUOTED-PRINTABLE".
+      parameter(IsEncodingWord(token) ? "ENCODING" : "TYPE").values.emplace_back(token);
+      continue;
+    }
+    const std::string parameter_name = UpperCase(TrimBlanks(token.substr(0, equals)));
+    VCardParameter& p = parameter(parameter_name);
+    for (std::string_view value : SplitOutsideQuotes(token.substr(equals + 1), ',')) {
+      value = Unquoted(value);
+      if (parameter_name == "TYPE") {
+        // TYPE="home,voice" as vCard 4.0 writers quote it.
+        for (std::string_view type : SplitOutsideQuotes(value, ',')) {
+          type = TrimBlanks(type);
+          if (!type.empty()) p.values.emplace_back(type);
+        }
+      } else {
+        p.values.emplace_back(value);
+      }
+    }
+  }
+}
+
+const VCardParameter* FindParameter(const VCardProperty& property, std::string_view name) {
+  for (const VCardParameter& p : property.parameters) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+Encoding EncodingOf(const VCardProperty& property) {
+  const VCardParameter* p = FindParameter(property, "ENCODING");
+  if (!p) return Encoding::Plain;
+  for (const std::string& value : p->values) {
+    if (SameText(value, "QUOTED-PRINTABLE")) return Encoding::QuotedPrintable;
+    if (SameText(value, "B") || SameText(value, "BASE64")) return Encoding::Base64;
+  }
+  return Encoding::Plain;
+}
+
+Encoding EncodingOfHead(std::string_view head) {
+  VCardProperty property;
+  ParseHead(head, &property);
+  return EncodingOf(property);
+}
+
+bool IsCardLine(std::string_view line, std::string_view keyword) {
+  const size_t colon = line.find(':');
+  return colon != kNone && SameText(TrimBlanks(line.substr(0, colon)), keyword) &&
+         SameText(TrimBlanks(line.substr(colon + 1)), "VCARD");
+}
+
+// Gives the content lines of a text one by one: CRLF, LF or a lone CR end a physical line;
+// one that starts with a blank or a tab continues the line before (its first character
+// dropped); a quoted-printable value that ends in '=' goes on in the next line; and base64
+// data goes on in lines without ':' (as some phones write it, without the blank).
+class ContentLines {
+ public:
+  explicit ContentLines(std::string_view text) : text_(text) {}
+
+  bool Next(ContentLine* out) {
+    if (!pending_ && !ReadPhysical()) return false;
+    pending_ = false;
+    out->text.assign(physical_);
+    out->number = physical_number_;
+    size_t colon = out->text.find(':');
+    size_t searched = out->text.size();  // where the search for ':' goes on from
+    std::optional<Encoding> encoding;
+    while (ReadPhysical()) {
+      if (colon != kNone && !encoding) {
+        encoding = EncodingOfHead(std::string_view(out->text).substr(0, colon));
+      }
+      // A quoted-printable soft line break takes the next line whole, blanks and all.
+      const bool soft_break = encoding == Encoding::QuotedPrintable && !out->text.empty() &&
+                              out->text.back() == '=' && !IsCardLine(physical_, "END") &&
+                              !IsCardLine(physical_, "BEGIN");
+      const bool folded = !physical_.empty() && (physical_[0] == ' ' || physical_[0] == '\t');
+      const bool more_data =
+          encoding == Encoding::Base64 && !physical_.empty() && physical_.find(':') == kNone;
+      if (soft_break) {
+        out->text.pop_back();
+        out->text.append(physical_);
+      } else if (folded) {
+        out->text.append(physical_.substr(1));
+      } else if (more_data) {
+        out->text.append(physical_);
+      } else {
+        pending_ = true;
+        return true;
+      }
+      if (colon == kNone) {
+        colon = out->text.find(':', searched);
+        searched = out->text.size();
+      }
+    }
+    return true;
+  }
+
+ private:
+  // The next physical line into physical_; false at the end of the text.
+  bool ReadPhysical() {
+    if (at_ >= text_.size()) return false;
+    size_t end = at_;
+    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+    physical_ = text_.substr(at_, end - at_);
+    physical_number_ = ++line_count_;
+    if (end < text_.size() && text_[end] == '\r') {
+      ++end;
+      if (end < text_.size() && text_[end] == '\n') ++end;
+    } else if (end < text_.size()) {
+      ++end;  // '\n'
+    }
+    at_ = end;
+    return true;
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  int line_count_ = 0;
+  std::string_view physical_;
+  int physical_number_ = 0;
+  bool pending_ = false;  // physical_ starts the next content line
+};
+
+// ---- Values: quoted-printable and character sets.
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '=' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+        HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];  // a stray '=' is kept as written
+    }
+  }
+  return out;
+}
+
+bool IsUtf8Name(std::string_view charset) {
+  return SameText(charset, "UTF-8") || SameText(charset, "UTF8");
+}
+
+// A name iconv may be given: letters, digits and the punctuation of character set names.
+bool IsPlainCharsetName(std::string_view charset) {
+  if (charset.empty() || charset.size() > 40) return false;
+  for (char c : charset) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == '.' || c == ':' || c == '(' || c == ')';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// `bytes` in `charset` as UTF-8 by the C library's iconv; nullopt for a character set it
+// does not know or bytes that are not of it.
+std::optional<std::string> ConvertToUtf8(std::string_view bytes, const std::string& charset) {
+  if (!IsPlainCharsetName(charset)) return std::nullopt;
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string input(bytes);
+  std::string out;
+  char* in = input.data();
+  size_t in_left = input.size();
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    char* to = buffer;
+    size_t to_left = sizeof buffer;
+    const size_t done = iconv(cd, &in, &in_left, &to, &to_left);
+    out.append(buffer, to - buffer);
+    if (done != static_cast<size_t>(-1)) {
+      // All of it taken (iconv says so only then): end any shift state.
+      to = buffer;
+      to_left = sizeof buffer;
+      iconv(cd, nullptr, nullptr, &to, &to_left);
+      out.append(buffer, to - buffer);
+      break;
+    }
+    if (errno == E2BIG) continue;  // the buffer is full: go on with an empty one
+    ok = false;                    // EILSEQ, EINVAL: not of this character set
+    break;
+  }
+  iconv_close(cd);
+  if (!ok || !IsValidUtf8(out)) return std::nullopt;
+  return out;
+}
+
+// The value of a parsed content line, decoded; a remark where something was replaced.
+std::string DecodedValue(const VCardProperty& property, std::string_view raw, int line,
+                         std::vector<std::string>* remarks) {
+  const Encoding encoding = EncodingOf(property);
+  if (encoding == Encoding::Base64) return std::string(raw);  // binary data, left as it is
+  std::string bytes =
+      encoding == Encoding::QuotedPrintable ? DecodeQuotedPrintable(raw) : std::string(raw);
+  const VCardParameter* charset = FindParameter(property, "CHARSET");
+  if (charset && !charset->values.empty() && !IsUtf8Name(charset->values.front())) {
+    if (std::optional<std::string> converted = ConvertToUtf8(bytes, charset->values.front())) {
+      return *converted;
+    }
+    bool replaced = false;
+    std::string out = ValidUtf8(bytes, &replaced);
+    remarks->push_back(LinePrefix(line) + ShownText(property.name) +
+                       ": not text of the character set " + ShownText(charset->values.front()) +
+                       (replaced ? "; kept as UTF-8, the rest U+FFFD" : "; kept as UTF-8"));
+    return out;
+  }
+  bool replaced = false;
+  std::string out = ValidUtf8(bytes, &replaced);
+  if (replaced) {
+    remarks->push_back(LinePrefix(line) + ShownText(property.name) +
+                       ": bytes that are not UTF-8 replaced by U+FFFD");
+  }
+  return out;
+}
+
+// ---- Contacts.
+
+std::string Trimmed(std::string_view text) {
+  return std::string(TrimBlanks(text));
+}
+
+// A value of several lines (a street as mail programs write it) on one: "12 Oak St, Unit 3".
+std::string OneLine(std::string_view text) {
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view part = TrimBlanks(text.substr(start, end - start));
+    if (!part.empty()) {
+      if (!out.empty()) out += ", ";
+      out += part;
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
+  std::string out;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += between;
+    out += part;
+  }
+  return out;
+}
+
+std::string Part(const std::vector<std::string>& parts, size_t i) {
+  return i < parts.size() ? Trimmed(parts[i]) : std::string();
+}
+
+// N is Family;Given;Additional;Prefixes;Suffixes: "Dr. John Quincy Public, Jr.".
+std::string NameFromN(std::string_view value) {
+  const std::vector<std::string> n = SplitVCardValue(value);
+  std::string name = Joined({Part(n, 3), Part(n, 1), Part(n, 2), Part(n, 0)}, " ");
+  const std::string suffix = Part(n, 4);
+  if (!suffix.empty()) name = name.empty() ? suffix : name + ", " + suffix;
+  return name;
+}
+
+// What a number is for, from its TYPE values, or where it has none that says so, from the
+// label of its group (item1.X-ABLabel) as mail programs write it.
+struct NumberKinds {
+  bool home = false, work = false, cell = false, fax = false, pager = false, voice = false;
+  bool Placed() const { return home || work || cell || fax || pager; }
+};
+
+NumberKinds KindsOfLabel(std::string_view label) {
+  NumberKinds k;
+  k.fax = HasText(label, "fax");
+  k.pager = HasText(label, "pager");
+  k.work = HasText(label, "work") || HasText(label, "office") || HasText(label, "business");
+  k.home = HasText(label, "home");
+  k.cell = HasText(label, "mobile") || HasText(label, "cell") || HasText(label, "iphone");
+  return k;
+}
+
+// The X-ABLabel of each group of a card, by the group's name in upper case.
+using GroupLabels = std::unordered_map<std::string, std::string>;
+
+GroupLabels LabelsOf(const VCard& card) {
+  GroupLabels labels;
+  for (const VCardProperty& p : card.properties) {
+    if (p.name == "X-ABLABEL" && !p.group.empty()) {
+      labels.try_emplace(UpperCase(p.group), UnescapeVCardValue(p.value));
+    }
+  }
+  return labels;
+}
+
+NumberKinds KindsOf(const VCardProperty& tel, const GroupLabels& labels) {
+  NumberKinds k;
+  k.home = tel.HasType("home");
+  k.work = tel.HasType("work");
+  k.cell = tel.HasType("cell");
+  k.fax = tel.HasType("fax");
+  k.pager = tel.HasType("pager");
+  k.voice = tel.HasType("voice");
+  if (!k.Placed() && !tel.group.empty()) {
+    if (auto label = labels.find(UpperCase(tel.group)); label != labels.end()) {
+      const bool voice = k.voice;
+      k = KindsOfLabel(label->second);
+      k.voice = voice;
+    }
+  }
+  return k;
+}
+
+std::string NumberOf(const VCardProperty& tel) {
+  std::string_view value = TrimBlanks(tel.value);
+  if (value.size() >= 4 && SameText(value.substr(0, 4), "tel:")) value = value.substr(4);
+  return Trimmed(value);
+}
+
+Contact ContactOf(const VCard& card) {
+  Contact c;
+  if (const VCardProperty* fn = card.Find("FN")) c.name = Trimmed(UnescapeVCardValue(fn->value));
+  if (c.name.empty()) {
+    if (const VCardProperty* n = card.Find("N")) c.name = NameFromN(n->value);
+  }
+
+  const VCardProperty* address = nullptr;
+  for (const VCardProperty& p : card.properties) {
+    if (p.name != "ADR") continue;
+    if (!address) address = &p;
+    if (p.HasType("home")) {
+      address = &p;
+      break;
+    }
+  }
+  if (address) {
+    // PO box;extended address;street;locality;region;postal code;country
+    const std::vector<std::string> adr = SplitVCardValue(address->value);
+    c.street = OneLine(Joined({Part(adr, 2), Part(adr, 1)}, ", "));
+    if (c.street.empty()) c.street = Part(adr, 0);
+    c.city = Part(adr, 3);
+    c.state = Part(adr, 4);
+    c.zip = Part(adr, 5);
+  }
+
+  const GroupLabels labels = LabelsOf(card);
+  bool have_home = false, have_work = false;
+  for (const VCardProperty& p : card.properties) {
+    if (p.name != "TEL") continue;
+    const NumberKinds k = KindsOf(p, labels);
+    // A fax or pager number is not one to call, unless it is also typed voice.
+    if ((k.fax || k.pager) && !k.voice) continue;
+    if (!have_home && (k.home || k.cell || !k.work)) {
+      c.home_phone = NumberOf(p);
+      have_home = true;
+    }
+    if (!have_work && k.work) {
+      c.work_phone = NumberOf(p);
+      have_work = true;
+    }
+  }
+
+  if (const VCardProperty* note = card.Find("NOTE")) c.notes = UnescapeVCardValue(note->value);
+
+  // Binary values are kept as written; what a contact holds is always text.
+  for (std::string* field :
+       {&c.name, &c.street, &c.city, &c.state, &c.zip, &c.home_phone, &c.work_phone, &c.notes}) {
+    if (!IsValidUtf8(*field)) *field = ValidUtf8(*field);
+  }
+  return c;
+}
+
+}  // namespace
+
+bool VCardProperty::HasType(std::string_view type) const {
+  for (const VCardParameter& p : parameters) {
+    if (p.name != "TYPE") continue;
+    for (const std::string& value : p.values) {
+      if (SameText(value, type)) return true;
+    }
+  }
+  return false;
+}
+
+const VCardProperty* VCard::Find(std::string_view name) const {
+  for (const VCardProperty& p : properties) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+VCardsRead ReadVCards(std::string_view text) {
+  VCardsRead out;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  ContentLines lines(text);
+  ContentLine content;
+  std::optional<VCard> card;
+  int nested = 0;  // depth within a card inside the card (2.1's AGENT)
+  int nested_line = 0;
+  bool after_agent = false;  // the last property was an AGENT, whose card may follow
+  auto finish = [&](bool ended) {
+    if (!ended) {
+      out.remarks.push_back(LinePrefix(card->line) + "a card without END:VCARD");
+    }
+    out.cards.push_back(std::move(*card));
+    card.reset();
+    nested = 0;
+    after_agent = false;
+  };
+  while (lines.Next(&content)) {
+    const std::string_view line = content.text;
+    if (TrimBlanks(line).empty()) continue;
+    const bool begin = IsCardLine(line, "BEGIN");
+    if (!card) {
+      if (begin) {
+        card.emplace();
+        card->line = content.number;
+      }
+      continue;  // text outside cards
+    }
+    if (nested > 0) {
+      if (begin) ++nested;
+      if (IsCardLine(line, "END") && --nested == 0) {
+        out.remarks.push_back(LinePrefix(nested_line) + "a card inside a card skipped");
+      }
+      continue;
+    }
+    if (begin) {
+      if (after_agent) {
+        nested = 1;
+        nested_line = content.number;
+        continue;
+      }
+      finish(false);
+      card.emplace();
+      card->line = content.number;
+      continue;
+    }
+    if (IsCardLine(line, "END")) {
+      finish(true);
+      continue;
+    }
+    const size_t colon = ValueColon(line);
+    if (colon == kNone) {
+      out.remarks.push_back(LinePrefix(content.number) + "a line without ':' ignored");
+      continue;
+    }
+    VCardProperty property;
+    ParseHead(line.substr(0, colon), &property);
+    if (property.name.empty()) {
+      out.remarks.push_back(LinePrefix(content.number) + "a line without a name ignored");
+      continue;
+    }
+    property.value = DecodedValue(property, line.substr(colon + 1), content.number, &out.remarks);
+    after_agent = property.name == "AGENT";
+    if (property.name == "VERSION") {
+      card->version = Trimmed(property.value);
+      continue;
+    }
+    property.line = std::string(line);
+    card->properties.push_back(std::move(property));
+  }
+  if (card) {
+    if (nested > 0) {
+      out.remarks.push_back(LinePrefix(nested_line) + "a card inside a card skipped");
+    }
+    finish(false);
+  }
+  return out;
+}
+
+std::string UnescapeVCardValue(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    const char next = value[i + 1];
+    switch (next) {
+      case 'n':
+      case 'N':
+        out += '\n';
+        ++i;
+        break;
+      case ',':
+      case ';':
+      case '\\':
+        out += next;
+        ++i;
+        break;
+      default:
+        out += '\\';  // not an escape: kept as written
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> SplitVCardValue(std::string_view value) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\') {
+      ++i;  // the escaped character, whatever it is, does not split
+    } else if (value[i] == ';') {
+      parts.push_back(UnescapeVCardValue(value.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  parts.push_back(UnescapeVCardValue(value.substr(std::min(start, value.size()))));
+  return parts;
+}
+
+ContactsRead ContactsFromVCards(std::string_view text, const std::string& source) {
+  ContactsRead out;
+  VCardsRead read = ReadVCards(text);
+  for (const std::string& remark : read.remarks) out.remarks.push_back(source + ":" + remark);
+  for (const VCard& card : read.cards) {
+    Contact contact = ContactOf(card);
+    const std::string origin = source + ":" + std::to_string(card.line);
+    if (contact.name.empty()) {
+      out.remarks.push_back(origin + ": a card without a name");
+      continue;
+    }
+    contact.origin = origin;
+    out.contacts.push_back(std::move(contact));
+  }
+  return out;
+}
+
+}  // namespace telvora

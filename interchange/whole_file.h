@@ -1,0 +1,17 @@
+// A file read or written whole: the command-line tools' input and output files.
+#pragma once
+
+#include <string>
+
+namespace telvora {
+
+// Puts `text` in the place of `path` whole or not at all: a new file beside it, flushed to
+// the disk, renamed over it. 0, or the errno value of the step that failed (the file at
+// `path` is then as it was).
+int WriteFileWhole(const std::string& path, const std::string& text);
+
+// The whole content of `path` ("-": standard input, read to its end) into `text`. 0, or the
+// errno value of the failure (`text` is then empty).
+int ReadFileWhole(const std::string& path, std::string* text);
+
+}  // namespace telvora

@@ -1,0 +1,40 @@
+// What `telvora sync` remembers in the vdir between runs: for each contact last synced, its
+// vCard UID, the file's name, the entry's name and digests of the entry (its record bytes)
+// and of the file (its bytes) as they were then. The three-way decisions compare against it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvora {
+
+// The state file's name in the vdir: hidden, and not ending in .vcf, so that vdirsyncer's
+// filesystem storage (fileext = ".vcf") never takes it for a contact.
+inline constexpr char kSyncStateFileName[] = ".telvora-sync";
+
+struct SyncRecord {
+  std::string uid;   // the card's UID as the file has it; "" for a card without one
+  std::string file;  // the file's name in the vdir ("ann.vcf")
+  std::string name;  // the entry's name as the book holds it (code page 437)
+  std::string entry_digest;
+  std::string file_digest;
+
+  bool operator==(const SyncRecord&) const = default;
+};
+
+// 16 hexadecimal digits of the FNV-1a 64-bit hash of `bytes`: tells a changed entry or file
+// from one left as it was.
+std::string DigestOf(std::string_view bytes);
+
+// The state file's text: a heading line, one line per record (fields separated by tabs, any
+// byte outside printable ASCII, '%' and tab written %XX), and a closing line with the count,
+// so that a file cut short is told from a whole one.
+std::string SyncStateText(const std::vector<SyncRecord>& records);
+
+// Reads a state file's text. False with `error` set ("line 3: a digest that is not 16 hex
+// digits") where it is damaged in any way; nothing is guessed, since a wrong record could
+// remove a contact.
+bool ParseSyncState(std::string_view text, std::vector<SyncRecord>* records, std::string* error);
+
+}  // namespace telvora

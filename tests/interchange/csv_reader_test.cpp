@@ -1,0 +1,233 @@
+// The CSV reader: RFC 4180 rows, the columns found by their names as other programs write
+// them, and rows that do not fit the header.
+#include "interchange/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace telvora {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(TELVORA_SOURCE_DIR) + "/tests/interchange/fixtures/" + name,
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_FALSE(text.str().empty()) << name;
+  return text.str();
+}
+
+void ExpectContact(const Contact& got, const Contact& want) {
+  EXPECT_EQ(got.name, want.name) << want.origin;
+  EXPECT_EQ(got.street, want.street) << want.origin;
+  EXPECT_EQ(got.city, want.city) << want.origin;
+  EXPECT_EQ(got.state, want.state) << want.origin;
+  EXPECT_EQ(got.zip, want.zip) << want.origin;
+  EXPECT_EQ(got.home_phone, want.home_phone) << want.origin;
+  EXPECT_EQ(got.work_phone, want.work_phone) << want.origin;
+  EXPECT_EQ(got.notes, want.notes) << want.origin;
+  EXPECT_EQ(got.origin, want.origin);
+}
+
+TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
+  const struct {
+    std::string file;
+    std::vector<Contact> contacts;
+    std::vector<std::string> remarks;
+  } cases[] = {
+      {"abook_like.csv",
+       {{"Ann Lee", "12 Elm St, Apt 3", "Orlando", "FL", "32801", "407-555-0100", "407-555-0199",
+         "Caf\u00e9 friend", "abook_like.csv:2"},
+        {"Bob \"The Builder\" Stone", "", "Tampa", "FL", "", "813-555-0123", "",
+         "Line one\nLine two", "abook_like.csv:3"}},
+       {"abook_like.csv: columns ignored: email, country, fax, nick, url",
+        "abook_like.csv:5: a row without a name"}},
+      {"mail_program.csv",
+       {{"Maria Santos", "12 Palm Ave", "Orlando", "FL", "32801", "(407) 555-0100",
+         "(321) 555-0199", "Likes \"quotes\", commas", "mail_program.csv:2"},
+        {"Johnny Doe", "500 Main St, Suite 200", "Tampa", "FL", "33602", "407 555 0111", "", "",
+         "mail_program.csv:3"},
+        {"Solo", "", "", "", "", "", "", "", "mail_program.csv:4"},
+        {"Extra Fields", "", "", "", "", "555-0100", "", "", "mail_program.csv:5"}},
+       {"mail_program.csv: columns ignored: Nickname, Primary Email, Secondary Email, Screen "
+        "Name, Fax Number, Pager Number, Home Country, Work Country, Job Title, Department, "
+        "Organization, Web Page 1, Web Page 2, Birth Year, Birth Month, Birth Day, Custom 1, "
+        "Custom 2, Custom 3, Custom 4",
+        "mail_program.csv:5: 1 row has more fields than the header; the extra ones ignored"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ContactsRead read = ContactsFromCsv(Fixture(c.file), c.file);
+    ASSERT_EQ(read.contacts.size(), c.contacts.size());
+    for (size_t i = 0; i < c.contacts.size(); ++i) ExpectContact(read.contacts[i], c.contacts[i]);
+    EXPECT_EQ(read.remarks, c.remarks);
+  }
+}
+
+TEST(CsvRows, Rfc4180AndItsCommonVariants) {
+  const struct {
+    const char* what;
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {"CRLF", "a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+      {"LF, no last line end", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
+      {"lone CR", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
+      {"quoted", "\"a,b\",\"c\"\"d\"\"\"\n", {{"a,b", "c\"d\""}}},
+      {"line ends inside quotes", "\"one\r\ntwo\",\"x\ny\"\nz\n", {{"one\r\ntwo", "x\ny"}, {"z"}}},
+      {"empty fields", ",a,,\n\"\",\n", {{"", "a", "", ""}, {"", ""}}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "name\nA\n",
+       {{"name"}, {"A"}}},
+      {"empty lines are no rows", "\r\na\n\n\r\nb\n\n", {{"a"}, {"b"}}},
+      {"blanks kept as written", " a , \"b\" \n", {{" a ", " \"b\" "}}},
+      {"text after a closing quote", "\"a\"b,c\n", {{"ab", "c"}}},
+      {"a quote inside a field", "a\"b,c\n", {{"a\"b", "c"}}},
+      {"empty", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> remarks;
+    EXPECT_EQ(ReadCsvRows(c.text, &remarks), c.rows);
+    EXPECT_TRUE(remarks.empty());
+  }
+}
+
+TEST(CsvRows, AnUnclosedQuoteTakesTheRestAndIsReported) {
+  std::vector<std::string> remarks;
+  EXPECT_EQ(ReadCsvRows("a,b\r\n\"c\r\nd,e\n", &remarks), (Rows{{"a", "b"}, {"c\r\nd,e\n"}}));
+  EXPECT_EQ(remarks, (std::vector<std::string>{"2: a quoted field not closed"}));
+  EXPECT_EQ(ReadCsvRows("\"", nullptr), (Rows{{""}}));
+}
+
+// One contact of `header` and `row`.
+Contact OneContact(const std::string& header, const std::string& row) {
+  const ContactsRead read = ContactsFromCsv(header + "\n" + row + "\n", "f");
+  EXPECT_EQ(read.contacts.size(), 1u) << header;
+  return read.contacts.empty() ? Contact{} : read.contacts[0];
+}
+
+TEST(CsvColumns, NamesAreMatchedWithoutCaseBlanksOrPunctuation) {
+  const struct {
+    std::string header, row;
+    Contact want;
+  } cases[] = {
+      {"name,street,city,state,zip,home_phone,work_phone,notes",
+       "N,S,C,ST,Z,H,W,X",
+       {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"}},
+      {"Full Name,Address,CITY,Region,Postal Code,HOME-PHONE,Business Phone,Note",
+       "N,S,C,ST,Z,H,W,X",
+       {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"}},
+      {"#name,Street Address,Town,Province,Zip Code,Home Phone,Work_Phone,NOTES",
+       "N,S,C,ST,Z,H,W,X",
+       {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"}},
+      {"First Name,Middle Name,Last Name",
+       "Ann,B.,Lee",
+       {"Ann B. Lee", "", "", "", "", "", "", "", "f:2"}},
+      {"Given Name,Family Name,Phone",
+       "Ann,Lee,1",
+       {"Ann Lee", "", "", "", "", "1", "", "", "f:2"}},
+      {"Last Name,First Name", ",Ann", {"Ann", "", "", "", "", "", "", "", "f:2"}},
+      {"Name,First Name,Last Name", "Full,Ann,Lee", {"Full", "", "", "", "", "", "", "", "f:2"}},
+      {"Name,First Name,Last Name", ",Ann,Lee", {"Ann Lee", "", "", "", "", "", "", "", "f:2"}},
+      {"name,  home   phone  ,mobile", "A,,2", {"A", "", "", "", "", "2", "", "", "f:2"}},
+      {"name,home phone,mobile", "A,1,2", {"A", "", "", "", "", "1", "", "", "f:2"}},
+      {"name,address,address2,address 3",
+       "A,1 Main St,Apt 2,",
+       {"A", "1 Main St, Apt 2", "", "", "", "", "", "", "f:2"}},
+      {"name,street",
+       "A,\"1 Main St\nUnit 3\"",
+       {"A", "1 Main St, Unit 3", "", "", "", "", "", "", "f:2"}},
+      {"name,  city  ", "  A  ,  Orlando ", {"A", "", "Orlando", "", "", "", "", "", "f:2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    const Contact got = OneContact(c.header, c.row);
+    ExpectContact(got, c.want);
+  }
+}
+
+TEST(CsvColumns, AnAddressIsTakenWholeFromOneKindOfColumns) {
+  const std::string header =
+      "Name,Business Street,Business City,Business State,Business Postal Code,Home Street,"
+      "Home Street 2,Home City,Home State,Home Postal Code";
+  const struct {
+    std::string row;
+    std::string street, city, state, zip;
+  } cases[] = {
+      {"A,1 Work St,WC,WS,11111,2 Home St,Apt 1,HC,HS,22222", "2 Home St, Apt 1", "HC", "HS",
+       "22222"},
+      // Only a city at home: the home address still, not the work street with it.
+      {"A,1 Work St,WC,WS,11111,,,HC,,", "", "HC", "", ""},
+      {"A,1 Work St,WC,WS,11111,,,,,", "1 Work St", "WC", "WS", "11111"},
+      {"A", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const Contact got = OneContact(header, c.row);
+    EXPECT_EQ(got.street, c.street);
+    EXPECT_EQ(got.city, c.city);
+    EXPECT_EQ(got.state, c.state);
+    EXPECT_EQ(got.zip, c.zip);
+  }
+}
+
+TEST(CsvColumns, RowsThatDoNotFitTheHeader) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+    std::vector<std::string> remarks;
+  } cases[] = {
+      {"short rows", "name,city,zip\nA\nB,C\n", {"A", "B"}, {}},
+      {"longer rows, one remark",
+       "name\nA,x\nB\nC,,y\nD,\n",
+       {"A", "B", "C", "D"},
+       {"f:2: 2 rows have more fields than the header; the extra ones ignored"}},
+      {"rows without a name",
+       "name,city\n,Orlando\nA,\n\"\",x\n",
+       {"A"},
+       {"f:2: a row without a name", "f:4: a row without a name"}},
+      {"blank rows are passed over", "name,city\n,\n  ,  \nA,B\n", {"A"}, {}},
+      {"a duplicate column is ignored", "name,Name\nA,B\n", {"A"}, {"f: columns ignored: Name"}},
+      {"each ignored column named once",
+       "E-mail,name,Birthday,,\nx,A,y,,\n",
+       {"A"},
+       {"f: columns ignored: E-mail, Birthday"}},
+      {"control characters in a column name",
+       "name,\x1b[2Jx\nA,1\n",
+       {"A"},
+       {"f: columns ignored: ?[2Jx"}},
+      {"no header row", "", {}, {"f: no header row"}},
+      {"no known column: data where a header should be",
+       "\"Ann Lee\",ann@x.org,555-0100\n"
+       "\"Bob\",b@x.org,555-0101\n",
+       {},
+       {"f:1: no column of the first row is one this book reads (is it a header row?)"}},
+      {"only a header", "name,city\r\n", {}, {}},
+      {"an unclosed quote",
+       "name,notes\nA,\"open\nB,x\n",
+       {"A"},
+       {"f:2: a quoted field not closed"}},
+      {"bytes that are not UTF-8",
+       "name\nCaf\xE9\n",
+       {"Caf\uFFFD"},
+       {"f:2: bytes that are not UTF-8 replaced by U+FFFD"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = ContactsFromCsv(c.text, "f");
+    std::vector<std::string> names;
+    for (const Contact& contact : read.contacts) names.push_back(contact.name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(read.remarks, c.remarks);
+  }
+}
+
+}  // namespace
+}  // namespace telvora

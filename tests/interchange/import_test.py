@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""telvora import and find, run as the real binary: the sample files of phones and mail
+programs, a dry run that writes nothing, a book in use (1), a full book (3, the rest listed),
+and the round trip: a book of entries that fit the formats, exported and imported into an
+empty book, is the same phone.dat, byte for byte.
+
+Usage: import_test.py TELVORA_BINARY
+"""
+import fcntl
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "fixtures")
+LAYOUT = [(0, 25), (26, 25), (52, 25), (78, 15), (94, 5), (100, 3), (104, 3), (108, 4),
+          (113, 3), (117, 3), (121, 4), (126, 25)]
+KEYS = ["name", "street", "city", "state", "zip", "area", "exchange", "line",
+        "work_area", "work_exchange", "work_line", "notes"]
+SLOTS = 999
+SUMMARY = re.compile(r"imported (\d+), skipped (\d+), not imported (\d+)")
+
+# Entries as the Enter command makes them (in name order, as it leaves the book), with
+# what the formats carry: code page 437 text, commas, semicolons, quotes and backslashes.
+ENTRIES = sorted([
+    dict(name="Smith, John", street="12 Oak St; Apt 3", city="Orlando", state="Fla",
+         zip="32801", area="407", exchange="555", line="0100", work_area="321",
+         work_exchange="555", work_line="0199", notes='back\\door, "quoted"'),
+    dict(name="Ren\u00e9 Dupr\u00e9", street="1 Rue", city="Qu\u00e9bec", state="QC",
+         zip="G1R", area="418", exchange="555", line="0142", notes="\u00a2 \u2500\u2500 \u00bd"),
+    dict(name="Cher", city="Orlando", state="Fla", area="407", exchange="555", line="0000",
+         work_area="212", work_exchange="555", work_line="1234"),
+    dict(name="Cher", city="Tampa", state="Fla", area="813", exchange="555", line="0001"),
+    dict(name="\u00c7\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec"
+              "\u00c4\u00c5\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff\u00d6",
+         street="a,b;c\\d", city="\u2554\u2550\u2557 \u03b1\u00df\u0393\u03c0",
+         state="\u00b1\u2265\u2264", zip="1", area="407", exchange="555", line="0123",
+         notes="\u2591\u2592\u2593\u2588\u2584\u258c\u2590\u2580\u03a3\u03c3\u00b5\u03c4"),
+    dict(name="Zed Only Work", city="Ocala", state="Fla", work_area="352",
+         work_exchange="555", work_line="0111"),
+], key=lambda fields: fields["name"].encode("cp437"))
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+def record(fields):
+    data = bytearray(152)
+    for key, (offset, capacity) in zip(KEYS, LAYOUT):
+        value = fields.get(key, "").encode("cp437")
+        assert len(value) <= capacity, (key, value)
+        data[offset] = len(value)
+        data[offset + 1:offset + 1 + len(value)] = value
+    return bytes(data)
+
+
+def book_image(entries):
+    return b"".join(record(f) for f in entries) + bytes(152 * (SLOTS - len(entries)))
+
+
+def write_book(directory, entries):
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, "phone.dat"), "wb") as book:
+        book.write(book_image(entries))
+
+
+def read_book(directory):
+    with open(os.path.join(directory, "phone.dat"), "rb") as book:
+        return book.read()
+
+
+def telvora(binary, directory, *words, stdin=None):
+    return subprocess.run([binary, "-d", directory, *words], capture_output=True, input=stdin,
+                          timeout=60)
+
+
+def summary(result):
+    lines = result.stderr.decode("utf-8", "replace").splitlines()
+    match = SUMMARY.fullmatch(lines[-1]) if lines else None
+    return tuple(int(n) for n in match.groups()) if match else None
+
+
+def test_round_trip(binary, work):
+    source = os.path.join(work, "source")
+    write_book(source, ENTRIES)
+    for form in ("vcard", "csv"):
+        exported = telvora(binary, source, "export", "--format", form)
+        check(exported.returncode == 0, f"{form}: export exit {exported.returncode}")
+        target = os.path.join(work, "empty-" + form)  # not there yet: the import makes it
+        # From standard input, as a pipe gives it.
+        result = telvora(binary, target, "import", "-", stdin=exported.stdout)
+        check(result.returncode == 0, f"{form}: import exit {result.returncode}")
+        check(summary(result) == (len(ENTRIES), 0, 0), f"{form}: report {result.stderr!r}")
+        check(result.stderr.count(b"\n") == 1, f"{form}: changes reported {result.stderr!r}")
+        check(os.path.exists(os.path.join(target, "phone.dat")) and
+              read_book(target) == read_book(source), f"{form}: phone.dat differs")
+        # Again: every entry is in the book already, and the book is not written.
+        before = os.stat(os.path.join(target, "phone.dat")).st_ino
+        again = telvora(binary, target, "import", "-", stdin=exported.stdout)
+        check(again.returncode == 0 and summary(again) == (0, len(ENTRIES), 0),
+              f"{form}: second import {again.stderr!r}")
+        check(os.stat(os.path.join(target, "phone.dat")).st_ino == before,
+              f"{form}: a second import of the same wrote the book")
+
+
+def test_fixtures(binary, work):
+    book = os.path.join(work, "samples")
+    files = sorted(os.path.join(FIXTURES, name) for name in os.listdir(FIXTURES)
+                   if name.endswith(".vcf"))
+    check(len(files) >= 3, f"sample files: {files}")
+    total = 0
+    for path in files:
+        result = telvora(binary, book, "import", path)
+        counts = summary(result)
+        check(result.returncode == 0 and counts and counts[0] >= 1 and counts[1:] == (0, 0),
+              f"{os.path.basename(path)}: exit {result.returncode} {result.stderr!r}")
+        total += counts[0] if counts else 0
+    everyone = telvora(binary, book, "find", "")
+    lines = everyone.stdout.decode("utf-8").splitlines()
+    check(len(lines) == total, f"{len(lines)} entries for {total} imported")
+    check(lines == sorted(lines, key=lambda line: line.split("\t")[0].encode("cp437")),
+          "the book is not in name order")
+    for text, line in [
+            ("Ann Smith", "Ann Smith\t(407) 555-0100\t(407) 555-0199\tWinter Park"),
+            ("O'Brien", "Siobh\u00e1n O'Brien\t(407) 555-0100\t(321) 555-0199\tOrlando"),
+            ("Kowalski", "Zo\u00eb Kowalski\t(407) 555-0188\t\tWinter Park")]:
+        found = telvora(binary, book, "find", text.lower())
+        check(found.returncode == 0 and found.stdout.decode("utf-8") == line + "\n",
+              f"find {text}: {found.returncode} {found.stdout!r}")
+    check(telvora(binary, book, "find", "nobody at all").returncode == 1, "find none: not 1")
+
+
+def test_dry_run(binary, work):
+    book = os.path.join(work, "dry")
+    write_book(book, ENTRIES[:1])
+    before, inode = read_book(book), os.stat(os.path.join(book, "phone.dat")).st_ino
+    sample = os.path.join(FIXTURES, "phone_2_1.vcf")
+    result = telvora(binary, book, "import", "--dry-run", sample)
+    check(result.returncode == 0 and summary(result) and summary(result)[0] >= 1,
+          f"dry run: {result.returncode} {result.stderr!r}")
+    check(read_book(book) == before and os.stat(os.path.join(book, "phone.dat")).st_ino == inode,
+          "dry run: phone.dat written")
+    check(sorted(os.listdir(book)) == ["phone.dat", "phone.dat.lock"],
+          f"dry run: files {os.listdir(book)}")
+    none = os.path.join(work, "dry-none")
+    result = telvora(binary, none, "import", "--dry-run", sample)
+    check(result.returncode == 0 and not os.path.exists(none), "dry run: a directory made")
+    # A file that cannot be read: nothing at all, not even from the files that can.
+    result = telvora(binary, book, "import", sample, os.path.join(work, "missing.vcf"))
+    check(result.returncode == 1 and read_book(book) == before,
+          f"unreadable file: {result.returncode} {result.stderr!r}")
+    for words in (["import"], ["import", "--frob", sample], ["find"], ["find", "a", "b"]):
+        result = telvora(binary, book, *words)
+        check(result.returncode == 2 and b"Usage: telvora" in result.stderr,
+              f"{words}: {result.returncode} {result.stderr!r}")
+
+
+def test_in_use(binary, work):
+    book = os.path.join(work, "used")
+    write_book(book, ENTRIES[:1])
+    before = read_book(book)
+    with open(os.path.join(book, "phone.dat.lock"), "a+") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        result = telvora(binary, book, "import", os.path.join(FIXTURES, "phone_4_0.vcf"))
+        found = telvora(binary, book, "find", "smith")
+        fcntl.flock(lock, fcntl.LOCK_UN)
+    check(result.returncode == 1, f"in use: exit {result.returncode}")
+    check(re.fullmatch(rb"telvora: the book \S+/phone.dat is in use by (process \d+|another process)\n",
+                       result.stderr) is not None, f"in use: message {result.stderr!r}")
+    check(read_book(book) == before, "in use: phone.dat written")
+    check(found.returncode == 1 and b"is in use" in found.stderr and found.stdout == b"",
+          f"find in use: {found.returncode} {found.stderr!r}")
+
+
+def test_full(binary, work):
+    book = os.path.join(work, "full")
+    write_book(book, [dict(name="N%03d" % i) for i in range(SLOTS - 1)])
+    cards = "".join(f"BEGIN:VCARD\r\nVERSION:3.0\r\nFN:{name}\r\nEND:VCARD\r\n"
+                    for name in ("Amy", "Bea", "Cy"))
+    result = telvora(binary, book, "import", "-", stdin=cards.encode())
+    check(result.returncode == 3, f"full: exit {result.returncode}")
+    lines = result.stderr.decode().splitlines()
+    check(lines == ["telvora import: standard input:5: Bea: not imported: the book is full",
+                    "telvora import: standard input:9: Cy: not imported: the book is full",
+                    "imported 1, skipped 0, not imported 2"], f"full: report {lines!r}")
+    data = read_book(book)
+    check(data[1:1 + data[0]] == b"Amy", "full: Amy not sorted first")
+    check(data[152 * (SLOTS - 1):][0] != 0, "full: the last slot is free")
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as work:
+        test_round_trip(binary, work)
+        test_fixtures(binary, work)
+        test_dry_run(binary, work)
+        test_in_use(binary, work)
+        test_full(binary, work)
+    if failures:
+        print(f"{len(failures)} failure(s)", file=sys.stderr)
+        return 1
+    print("import: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
