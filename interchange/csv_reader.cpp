@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "interchange/text_parts.h"
 #include "interchange/utf8_text.h"
 
 namespace telvora {
@@ -156,32 +157,8 @@ const std::unordered_map<std::string, ColumnRole>& KnownColumns() {
   return known;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
 bool IsBlank(const std::string& text) {
   return TrimBlanks(text).empty();
-}
-
-// A value of several lines (a street as mail programs write it) on one: "12 Oak St, Unit 3".
-std::string OneLine(std::string_view text) {
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view part = TrimBlanks(text.substr(start, end - start));
-    if (!part.empty()) {
-      if (!out.empty()) out += ", ";
-      out += part;
-    }
-    start = end + 1;
-  }
-  return out;
 }
 
 // Which column holds what: -1 where none does.
@@ -248,16 +225,6 @@ class RowFields {
  private:
   const std::vector<std::string>& fields_;
 };
-
-std::string Joined(std::initializer_list<std::string> parts, std::string_view between) {
-  std::string out;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    if (!out.empty()) out += between;
-    out += part;
-  }
-  return out;
-}
 
 Contact ContactOfRow(const Columns& c, const RowFields& field) {
   Contact contact;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "interchange/text_parts.h"
 #include "interchange/utf8_text.h"
 
 namespace telvora {
@@ -37,13 +38,6 @@ bool HasText(std::string_view text, std::string_view part) {
     if (SameText(text.substr(at, part.size()), part)) return true;
   }
   return false;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == kNone) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
 }
 
 std::string LinePrefix(int line) {
@@ -344,37 +338,6 @@ std::string DecodedValue(const VCardProperty& property, std::string_view raw, in
 }
 
 // ---- Contacts.
-
-std::string Trimmed(std::string_view text) {
-  return std::string(TrimBlanks(text));
-}
-
-// A value of several lines (a street as mail programs write it) on one: "12 Oak St, Unit 3".
-std::string OneLine(std::string_view text) {
-  std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view part = TrimBlanks(text.substr(start, end - start));
-    if (!part.empty()) {
-      if (!out.empty()) out += ", ";
-      out += part;
-    }
-    start = end + 1;
-  }
-  return out;
-}
-
-std::string Joined(const std::vector<std::string>& parts, std::string_view between) {
-  std::string out;
-  for (const std::string& part : parts) {
-    if (part.empty()) continue;
-    if (!out.empty()) out += between;
-    out += part;
-  }
-  return out;
-}
 
 std::string Part(const std::vector<std::string>& parts, size_t i) {
   return i < parts.size() ? Trimmed(parts[i]) : std::string();

@@ -32,7 +32,7 @@ struct VCardProperty {
 };
 
 struct VCard {
-  std::string version;  // "2.1", "3.0", "4.0"; "" where the card names none
+  std::string version;                    // "2.1", "3.0", "4.0"; "" where the card names none
   std::vector<VCardProperty> properties;  // BEGIN, VERSION and END excluded
   int line = 0;                           // of BEGIN:VCARD, from 1
 

@@ -214,12 +214,17 @@ Rendition RenditionOf(uint8_t attr, ColourForm colours) {
     case ColourForm::Mono:
       // Light grey backgrounds (input fields, labels, the title's windows) in reverse,
       // coloured text on them (labels) underlined too; blue backgrounds (key boxes)
-      // underlined; bright text bold.
+      // underlined; coloured text on another coloured background (a card's values and
+      // a match list's names, beside black labels and numbers) underlined; bright text
+      // bold.
+      const bool coloured_text = (fg & 7) != 0 && (fg & 7) != 7;
       if (bg == 7) {
         rendition.reverse = true;
-        rendition.underline = (fg & 7) != 0 && (fg & 7) != 7;
+        rendition.underline = coloured_text;
       } else if (bg == 1) {
         rendition.underline = true;
+      } else if (bg != 0) {
+        rendition.underline = coloured_text;
       }
       rendition.bold = fg >= 8;
       break;
