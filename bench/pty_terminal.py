@@ -135,7 +135,8 @@ def snapshot(screen):
             for row in range(ROWS)]
 
 
-class _Stream(pyte.ByteStream):
+class Stream(pyte.ByteStream):
+    """pyte's byte stream that also reads REP (CSI n b)."""
     csi = dict(pyte.ByteStream.csi, b="repeat_last")
 
 
@@ -145,7 +146,7 @@ class Terminal:
 
     def __init__(self, utf8, bce=False):
         self.screen = Emulator(COLUMNS, ROWS, bce)
-        self.stream = _Stream(self.screen)
+        self.stream = Stream(self.screen)
         self.stream.use_utf8 = utf8  # off: single bytes, and the line-drawing set works
 
     def feed(self, data):

@@ -30,6 +30,7 @@ extern "C" int del_curterm(struct term* terminal);
 #include "platform/posix/posix_files.h"
 #include "platform/terminal/cell_look.h"
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/screen_place.h"
 #include "platform/terminal/screen_writer.h"
 
 namespace telvora {
@@ -199,6 +200,7 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   std::optional<ScreenWriter> writer_;
   int rows_ = 0;
   int columns_ = 0;
+  ScreenPlace place_;  // where the program's screen stands in the window
 
   InputDecoder decoder_;
   EventQueue events_{*this};
@@ -237,7 +239,18 @@ bool NcursesTerminal::Start(std::string* error) {
   // The signals are taken first: the terminal library then sets up no handlers of its own,
   // and the end gives the process back the actions it came with.
   terminal_signals::Install();
+  // The screen is drawn here, not by the terminal library: its screen buffers (three of
+  // the window's size, some 28 bytes a cell) are made one column wide. Its rows stay the
+  // window's, for the scrolling region it sets and the last line it leaves the cursor on.
+  const char* columns_set = std::getenv("COLUMNS");
+  const std::string user_columns = columns_set ? columns_set : "";
+  setenv("COLUMNS", "1", 1);
   terminal_ = newterm(nullptr, stdout, stdin);
+  if (columns_set) {
+    setenv("COLUMNS", user_columns.c_str(), 1);
+  } else {
+    unsetenv("COLUMNS");
+  }
   if (terminal_ == nullptr) {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
     terminal_signals::Restore();
@@ -265,7 +278,13 @@ bool NcursesTerminal::Start(std::string* error) {
   // refresh; from then on the screen is drawn here, through a ScreenWriter.
   refresh();
   rows_ = LINES;
-  columns_ = COLS;
+  columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : kColumns;
+  struct winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+  place_ = ScreenPlace(rows_, columns_, kRows, kColumns);
   tcgetattr(STDIN_FILENO, &program_modes_);
   const int own_output = OpenOutput();
   if (own_output >= 0) output_fd_ = own_output;
@@ -321,7 +340,22 @@ TerminalCodes NcursesTerminal::Codes() const {
   TerminalCodes codes;
   const std::string cup = Capability("cup");
   codes.move = [cup](int row, int column) { return Expanded(tiparm(cup.c_str(), row, column)); };
+  codes.home = ExpandedCapability("home");
+  codes.column = WithParameter("hpa");
+  codes.row = WithParameter("vpa");
   codes.right = WithParameter("cuf");
+  codes.left = WithParameter("cub");
+  codes.up = WithParameter("cuu");
+  codes.down = WithParameter("cud");
+  codes.right1 = ExpandedCapability("cuf1");
+  codes.left1 = ExpandedCapability("cub1");
+  codes.up1 = ExpandedCapability("cuu1");
+  codes.down1 = ExpandedCapability("cud1");
+  codes.carriage_return = ExpandedCapability("cr");
+  // A line feed that the terminal line turns into a return and a line feed is no step down.
+  if (codes.down1 == "\n" && (program_modes_.c_oflag & OPOST) && (program_modes_.c_oflag & ONLCR)) {
+    codes.down1.clear();
+  }
   codes.foreground = WithParameter("setaf");
   codes.background = WithParameter("setab");
   codes.reset = ExpandedCapability("sgr0");
@@ -333,9 +367,20 @@ TerminalCodes NcursesTerminal::Codes() const {
     codes.line_drawing_off = ExpandedCapability("rmacs");
   }
   codes.clear = ExpandedCapability("clear");
+  codes.erase_line = ExpandedCapability("el");
+  codes.erase = WithParameter("ech");
+  // rep sends a character and repeats it; the repetition alone follows a character written.
+  const std::string rep = Capability("rep");
+  if (!rep.empty()) {
+    codes.repeat = [rep](int count) {
+      std::string both = Expanded(tiparm(rep.c_str(), 'x', count + 1));
+      return both.size() > 1 && both[0] == 'x' ? both.substr(1) : std::string();
+    };
+  }
   codes.hide_cursor = ExpandedCapability("civis");
   codes.show_cursor = ExpandedCapability("cnorm");
   codes.erase_in_colour = tigetflag("bce") > 0;
+  codes.auto_margins = tigetflag("am") > 0;
   codes.last_cell_safe = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
   codes.utf8 = utf8_;
   return codes;
@@ -478,16 +523,17 @@ Picture NcursesTerminal::Blank() const {
 }
 
 void NcursesTerminal::Draw() {
-  Picture picture = Blank();
+  Picture screen(kColumns, kRows);
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      picture.At(row - 1, column - 1) = look_.Of(screen_.At(column, row));
+      screen.At(row - 1, column - 1) = look_.Of(screen_.At(column, row));
     }
   }
   const Cursor& cursor = screen_.cursor();
-  picture.cursor_visible = cursor.shape != CursorShape::Hidden;
-  picture.cursor_row = cursor.row - 1;
-  picture.cursor_column = cursor.column - 1;
+  screen.cursor_visible = cursor.shape != CursorShape::Hidden;
+  screen.cursor_row = cursor.row - 1;
+  screen.cursor_column = cursor.column - 1;
+  const Picture picture = place_.Frame(screen);
   std::string bytes = writer_->Update(picture);
   if (picture.cursor_visible && shape_settable_ && cursor.shape != shape_sent_) {
     bytes += cursor.shape == CursorShape::Underline ? kCursorUnderline : kCursorBlock;
@@ -532,7 +578,8 @@ void NcursesTerminal::HandleResize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
-    resize_term(rows_, columns_);  // so that ncurses leaves the screen right at the end
+    resize_term(rows_, 1);  // so that ncurses leaves the cursor on the last line at the end
+    place_ = ScreenPlace(rows_, columns_, kRows, kColumns);
   }
   writer_->Invalidate();  // the terminal may have moved things: send the whole screen again
   redraw_needed_ = true;
@@ -562,7 +609,10 @@ void NcursesTerminal::Pump(int wait_ms) {
       HangUp();
     }
   }
-  while (std::optional<InputEvent> event = decoder_.Next(NowMs())) {
+  while (std::optional<InputEvent> decoded = decoder_.Next(NowMs())) {
+    // Mouse positions as the screen's; what happens in the margin is not for the program.
+    const std::optional<InputEvent> event = place_.Take(*decoded);
+    if (!event) continue;
     if (*event == InputEvent::Char(kCtrlC)) break_came_ = true;
     if (*event == InputEvent::Char(kCtrlZ)) {
       Suspend();

@@ -7,12 +7,73 @@
 namespace telvora {
 namespace {
 
-// Cells at most this far right of the cursor are reached by writing them again.
-constexpr int kMaxRewrite = 4;
+// Cells at most this far right of the cursor may be reached by writing them again.
+constexpr int kMaxRewrite = 16;
+// One-step movements are repeated at most this often.
+constexpr int kMaxSteps = 8;
 
 Rendition WithoutLineDrawing(Rendition rendition) {
   rendition.line_drawing = false;
   return rendition;
+}
+
+// A blank without reverse video or an underline shows its background alone: its foreground
+// and boldness are free.
+bool PlainBlank(const OutCell& cell) {
+  return cell.ch == ' ' && !cell.rendition.reverse && !cell.rendition.underline;
+}
+bool PlainBlank(const Rendition& rendition) {
+  return PlainBlank(OutCell{' ', rendition});
+}
+
+// Whether two cells look the same on the terminal.
+bool LooksSame(const OutCell& a, const OutCell& b) {
+  if (PlainBlank(a) && PlainBlank(b)) return a.rendition.background == b.rendition.background;
+  return a == b;
+}
+
+std::string Times(const std::string& step, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += step;
+  return out;
+}
+
+// The parameters of a select-graphic-rendition sequence (ESC [ params m) at `at`, and its
+// length; no length where there is none.
+size_t SgrAt(const std::string& text, size_t at, std::string* parameters) {
+  if (text.compare(at, 2, "\x1b[") != 0) return 0;
+  size_t end = at + 2;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+  if (end >= text.size() || text[end] != 'm') return 0;
+  *parameters = text.substr(at + 2, end - at - 2);
+  return end + 1 - at;
+}
+
+// Consecutive rendition sequences as one: ESC[m ESC[1m ESC[31m becomes ESC[0;1;31m.
+std::string JoinSgr(const std::string& codes) {
+  std::string out;
+  std::optional<std::string> pending;
+  auto flush = [&] {
+    if (pending) out += "\x1b[" + *pending + "m";
+    pending.reset();
+  };
+  for (size_t i = 0; i < codes.size();) {
+    std::string parameters;
+    if (const size_t length = SgrAt(codes, i, &parameters)) {
+      if (pending) {
+        if (pending->empty()) *pending = "0";
+        *pending += ";" + (parameters.empty() ? std::string("0") : parameters);
+      } else {
+        pending = parameters;
+      }
+      i += length;
+    } else {
+      flush();
+      out.push_back(codes[i++]);
+    }
+  }
+  flush();
+  return out;
 }
 
 }  // namespace
@@ -25,66 +86,231 @@ void ScreenWriter::PutGlyph(char32_t ch, std::string* out) const {
   }
 }
 
-void ScreenWriter::SetRendition(const Rendition& wanted, std::string* out) {
-  const bool reset = !current_ || (current_->bold && !wanted.bold) ||
-                     (current_->reverse && !wanted.reverse) ||
-                     (current_->underline && !wanted.underline) ||
-                     (wanted.foreground < 0 && current_->foreground >= 0) ||
-                     (wanted.background < 0 && current_->background >= 0);
-  if (reset) {
-    *out += codes_.reset;
-    current_ = Rendition{};
-    line_drawing_.reset();  // the reset may select the normal character set too
-  }
-  Rendition& now = *current_;
-  if (wanted.bold && !now.bold) *out += codes_.bold;
-  if (wanted.reverse && !now.reverse) *out += codes_.reverse;
-  if (wanted.underline && !now.underline) *out += codes_.underline;
-  if (wanted.foreground >= 0 && wanted.foreground != now.foreground && codes_.foreground) {
-    *out += codes_.foreground(wanted.foreground);
-  }
-  if (wanted.background >= 0 && wanted.background != now.background && codes_.background) {
-    *out += codes_.background(wanted.background);
-  }
-  now = WithoutLineDrawing(wanted);
-  if (!codes_.line_drawing_on.empty() && line_drawing_ != wanted.line_drawing) {
-    *out += wanted.line_drawing ? codes_.line_drawing_on : codes_.line_drawing_off;
-    line_drawing_ = wanted.line_drawing;
-  }
+bool ScreenWriter::Erasable(const Rendition& rendition) const {
+  // Erased cells take the background alone (where the terminal erases in colour), never
+  // reverse video or an underline.
+  if (rendition.reverse || rendition.underline) return false;
+  return codes_.erase_in_colour || rendition.background < 0;
 }
 
-void ScreenWriter::MoveTo(int row, int column, std::string* out) {
-  if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) return;
+std::string ScreenWriter::RenditionCodes(const Rendition& wanted, Modes* modes) const {
+  std::string out;
+  const std::optional<Rendition>& now_known = modes->rendition;
+  // Attributes are switched off only by the reset, which also drops the colours.
+  const bool reset = !now_known || (now_known->bold && !wanted.bold) ||
+                     (now_known->reverse && !wanted.reverse) ||
+                     (now_known->underline && !wanted.underline) ||
+                     (wanted.foreground < 0 && now_known->foreground >= 0) ||
+                     (wanted.background < 0 && now_known->background >= 0);
+  if (reset) {
+    out += codes_.reset;
+    modes->rendition = Rendition{};
+    // The reset may select the normal character set too; where it holds the code for it,
+    // it does.
+    modes->line_drawing.reset();
+    if (!codes_.line_drawing_off.empty() &&
+        codes_.reset.find(codes_.line_drawing_off) != std::string::npos) {
+      modes->line_drawing = false;
+    }
+  }
+  Rendition& now = *modes->rendition;
+  if (wanted.bold && !now.bold) out += codes_.bold;
+  if (wanted.reverse && !now.reverse) out += codes_.reverse;
+  if (wanted.underline && !now.underline) out += codes_.underline;
+  if (wanted.foreground >= 0 && wanted.foreground != now.foreground && codes_.foreground) {
+    out += codes_.foreground(wanted.foreground);
+  }
+  if (wanted.background >= 0 && wanted.background != now.background && codes_.background) {
+    out += codes_.background(wanted.background);
+  }
+  now = WithoutLineDrawing(wanted);
+  if (!codes_.line_drawing_on.empty() && modes->line_drawing != wanted.line_drawing) {
+    out += wanted.line_drawing ? codes_.line_drawing_on : codes_.line_drawing_off;
+    modes->line_drawing = wanted.line_drawing;
+  }
+  return JoinSgr(out);
+}
+
+std::string ScreenWriter::Movement(int row, int column) const {
   std::string best = codes_.move ? codes_.move(row, column) : std::string();
   auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
-  if (cursor_known_ && cursor_row_ == row) {
-    if (column > cursor_column_) {
-      const int gap = column - cursor_column_;
-      if (gap <= kMaxRewrite) {
-        // The cells in between are already right; writing them again moves the cursor.
-        std::string again;
-        bool usable = true;
-        for (int k = cursor_column_; k < column && usable; ++k) {
-          const OutCell& cell = shown_.At(row, k);
-          usable = current_ && *current_ == WithoutLineDrawing(cell.rendition) &&
-                   (codes_.line_drawing_on.empty() || line_drawing_ == cell.rendition.line_drawing);
-          PutGlyph(cell.ch, &again);
-        }
-        if (usable) consider(std::move(again));
+  if (row == 0 && column == 0 && !codes_.home.empty()) consider(codes_.home);
+  if (!cursor_known_) return best;
+  if (row == cursor_row_ && column == cursor_column_) return "";
+
+  std::vector<std::string> vertical;
+  const int rows = row - cursor_row_;
+  if (rows == 0) {
+    vertical.emplace_back();
+  } else {
+    const auto& many = rows > 0 ? codes_.down : codes_.up;
+    const std::string& one = rows > 0 ? codes_.down1 : codes_.up1;
+    const int n = rows > 0 ? rows : -rows;
+    if (many) vertical.push_back(many(n));
+    if (!one.empty() && n <= kMaxSteps) vertical.push_back(Times(one, n));
+    if (codes_.row) vertical.push_back(codes_.row(row));
+  }
+  std::vector<std::string> horizontal;
+  const int columns = column - cursor_column_;
+  if (columns == 0) {
+    horizontal.emplace_back();
+  } else {
+    const auto& many = columns > 0 ? codes_.right : codes_.left;
+    const std::string& one = columns > 0 ? codes_.right1 : codes_.left1;
+    const int n = columns > 0 ? columns : -columns;
+    if (many) horizontal.push_back(many(n));
+    if (!one.empty() && n <= kMaxSteps) horizontal.push_back(Times(one, n));
+  }
+  if (!codes_.carriage_return.empty() && column != cursor_column_) {
+    if (column == 0) {
+      horizontal.push_back(codes_.carriage_return);
+    } else {
+      if (codes_.right) horizontal.push_back(codes_.carriage_return + codes_.right(column));
+      if (!codes_.right1.empty() && column <= kMaxSteps) {
+        horizontal.push_back(codes_.carriage_return + Times(codes_.right1, column));
       }
-      if (codes_.right) consider(codes_.right(gap));
-    } else if (column == 0) {
-      consider("\r");
-    } else if (codes_.right) {
-      consider("\r" + codes_.right(column));
+    }
+  }
+  if (codes_.column && column != cursor_column_) horizontal.push_back(codes_.column(column));
+  for (const std::string& v : vertical) {
+    for (const std::string& h : horizontal) {
+      if (v.size() + h.size() < best.size()) best = v + h;
+    }
+  }
+  return best;
+}
+
+void ScreenWriter::Reach(int row, int column, const Rendition& rendition, bool place,
+                         std::string* out) {
+  // Placing the cursor needs it there; for writing it is enough that the next character
+  // lands there.
+  const bool there =
+      (place ? cursor_known_ : next_known_) && cursor_row_ == row && cursor_column_ == column;
+  Modes moved = modes_;
+  std::string best = there ? std::string() : Movement(row, column);
+  best += RenditionCodes(rendition, &moved);
+  // The cells in between are already right: writing them again may be shorter.
+  const int gap = column - cursor_column_;
+  if (!there && next_known_ && row == cursor_row_ && gap > 0 && gap <= kMaxRewrite &&
+      row < shown_.height && column <= shown_.width) {
+    Modes written = modes_;
+    std::string again;
+    std::vector<Rendition> used;
+    for (int k = cursor_column_; k < column && again.size() <= best.size(); ++k) {
+      const OutCell& cell = shown_.At(row, k);
+      Rendition use = cell.rendition;
+      if (PlainBlank(cell) && written.rendition && PlainBlank(*written.rendition) &&
+          written.rendition->background == cell.rendition.background) {
+        use = *written.rendition;  // a blank goes out in the colours there are
+        use.line_drawing = written.line_drawing.value_or(false);
+      }
+      again += RenditionCodes(use, &written);
+      PutGlyph(cell.ch, &again);
+      used.push_back(use);
+    }
+    again += RenditionCodes(rendition, &written);
+    if (again.size() <= best.size() && used.size() == static_cast<size_t>(gap)) {
+      best = std::move(again);  // on a tie too: the same bytes
+      moved = written;
+      for (int k = 0; k < gap; ++k) shown_.At(row, cursor_column_ + k).rendition = used[k];
     }
   }
   *out += best;
-  cursor_known_ = true;
+  modes_ = moved;
+  if (!there) cursor_known_ = true;
+  next_known_ = true;
   cursor_row_ = row;
   cursor_column_ = column;
+}
+
+int ScreenWriter::EraseBlanks(const Picture& picture, int row, int column,
+                              const Rendition& rendition, std::string* out) {
+  const OutCell blank{' ', rendition};
+  if (!PlainBlank(picture.At(row, column))) return 0;
+  if (!cursor_known_ || blank.ch != ' ' || !Erasable(blank.rendition)) return 0;
+  int end = column;
+  int last_changed = column;
+  while (end < picture.width && LooksSame(picture.At(row, end), blank)) {
+    if (!LooksSame(shown_.At(row, end), blank)) last_changed = end;
+    ++end;
+  }
+  const int count = last_changed - column + 1;
+  std::string best;
+  size_t best_cost = static_cast<size_t>(count);  // writing the blanks
+  if (end == picture.width && !codes_.erase_line.empty() && codes_.erase_line.size() < best_cost) {
+    best = codes_.erase_line;
+    best_cost = best.size();
+  }
+  if (codes_.erase) {
+    // Erasing leaves the cursor where it is; writing would have moved it past the blanks.
+    std::string code = codes_.erase(count);
+    size_t cost = code.size();
+    if (column + count < picture.width) cost += Movement(row, column + count).size();
+    if (cost < best_cost) {
+      best = std::move(code);
+      best_cost = cost;
+    }
+  }
+  if (best.empty()) return 0;
+  *out += best;
+  for (int k = column; k < column + count; ++k) shown_.At(row, k) = blank;
+  return count;
+}
+
+Rendition ScreenWriter::BlankRendition(const Picture& picture, int row, int column) const {
+  constexpr int kLookAhead = 8;
+  const Rendition& wanted = picture.At(row, column).rendition;
+  // The next cell to be written on the row that is not a blank, if it comes soon.
+  std::optional<Rendition> next;
+  for (int k = column + 1; k < picture.width && k <= column + kLookAhead; ++k) {
+    const OutCell& cell = picture.At(row, k);
+    if (PlainBlank(cell) || LooksSame(cell, shown_.At(row, k))) continue;
+    next = cell.rendition;
+    break;
+  }
+  std::vector<Rendition> candidates = {wanted};
+  if (modes_.rendition && PlainBlank(*modes_.rendition)) {
+    Rendition now = *modes_.rendition;
+    now.line_drawing = modes_.line_drawing.value_or(false);
+    if (now.background == wanted.background) {
+      candidates.push_back(now);
+    } else if (wanted.background >= 0) {
+      now.background = wanted.background;
+      candidates.push_back(now);
+    }
+  }
+  if (next && PlainBlank(*next) && next->background == wanted.background) {
+    candidates.push_back(*next);
+  }
+  Rendition best = wanted;
+  size_t best_cost = std::string::npos;
+  for (const Rendition& candidate : candidates) {
+    Modes modes = modes_;
+    size_t cost = RenditionCodes(candidate, &modes).size();
+    if (next) cost += RenditionCodes(*next, &modes).size();
+    if (cost < best_cost) {
+      best = candidate;
+      best_cost = cost;
+    }
+  }
+  return best;
+}
+
+void ScreenWriter::Advance(int row, int column) {
+  if (column + 1 < shown_.width) {
+    next_known_ = cursor_known_ = true;
+    cursor_row_ = row;
+    cursor_column_ = column + 1;
+    return;
+  }
+  // At the right margin terminals differ in where the cursor is; with automatic margins the
+  // next character goes to the start of the next row all the same.
+  cursor_known_ = false;
+  next_known_ = codes_.auto_margins && row + 1 < shown_.height;
+  cursor_row_ = row + 1;
+  cursor_column_ = 0;
 }
 
 std::string ScreenWriter::Update(const Picture& picture) {
@@ -116,37 +342,63 @@ std::string ScreenWriter::Update(const Picture& picture) {
       }
       if (!best->first.reverse && !best->first.underline) fill = WithoutLineDrawing(best->first);
     }
-    SetRendition(fill, &out);
+    out += RenditionCodes(fill, &modes_);
     out += codes_.clear;
     shown_ = Picture(picture.width, picture.height, OutCell{' ', fill});
-    cursor_known_ = true;
+    next_known_ = cursor_known_ = true;
     cursor_row_ = cursor_column_ = 0;
     full_ = false;
   }
   for (int row = 0; row < picture.height; ++row) {
     for (int column = 0; column < picture.width; ++column) {
-      const OutCell& cell = picture.At(row, column);
-      if (cell == shown_.At(row, column)) continue;
-      const bool last_cell = row == picture.height - 1 && column == picture.width - 1;
-      if (last_cell && !codes_.last_cell_safe) continue;
-      MoveTo(row, column, &out);
-      SetRendition(cell.rendition, &out);
+      if (LooksSame(picture.At(row, column), shown_.At(row, column))) continue;
+      const bool last_row = row == picture.height - 1;
+      if (last_row && column == picture.width - 1 && !codes_.last_cell_safe) continue;
+      OutCell cell = picture.At(row, column);
+      if (PlainBlank(cell)) cell.rendition = BlankRendition(picture, row, column);
+      Reach(row, column, cell.rendition, false, &out);
+      if (const int erased = EraseBlanks(picture, row, column, cell.rendition, &out)) {
+        column += erased - 1;
+        continue;
+      }
       PutGlyph(cell.ch, &out);
       shown_.At(row, column) = cell;
-      if (column + 1 < picture.width) {
-        cursor_column_ = column + 1;
-      } else {
-        cursor_known_ = false;  // at the right margin terminals differ
+      Advance(row, column);
+      if (!codes_.repeat || cell.rendition.line_drawing) continue;
+      // A run of the same character, as the character repeated.
+      int end = column + 1;
+      const int limit = last_row && !codes_.last_cell_safe ? picture.width - 1 : picture.width;
+      int last_changed = column;
+      while (end < limit && LooksSame(picture.At(row, end), cell)) {
+        if (!LooksSame(shown_.At(row, end), cell)) last_changed = end;
+        ++end;
       }
+      const int more = last_changed - column;
+      if (more == 0) continue;
+      std::string code = codes_.repeat(more);
+      std::string glyph;
+      PutGlyph(cell.ch, &glyph);
+      if (code.empty() || code.size() >= glyph.size() * static_cast<size_t>(more)) continue;
+      out += code;
+      for (int k = column + 1; k <= last_changed; ++k) shown_.At(row, k) = cell;
+      column = last_changed;
+      Advance(row, column);
     }
   }
   if (picture.cursor_visible) {
-    MoveTo(picture.cursor_row, picture.cursor_column, &out);
     // What is typed next most likely goes under the cursor, in that cell's colours: set
     // them now, so that a typed character costs the character alone.
     if (picture.cursor_row >= 0 && picture.cursor_row < picture.height &&
         picture.cursor_column >= 0 && picture.cursor_column < picture.width) {
-      SetRendition(picture.At(picture.cursor_row, picture.cursor_column).rendition, &out);
+      Reach(picture.cursor_row, picture.cursor_column,
+            picture.At(picture.cursor_row, picture.cursor_column).rendition, true, &out);
+    } else {
+      const bool there = cursor_known_ && cursor_row_ == picture.cursor_row &&
+                         cursor_column_ == picture.cursor_column;
+      if (!there) out += Movement(picture.cursor_row, picture.cursor_column);
+      next_known_ = cursor_known_ = true;
+      cursor_row_ = picture.cursor_row;
+      cursor_column_ = picture.cursor_column;
     }
     if (cursor_visible_ != true) {
       out += codes_.show_cursor;

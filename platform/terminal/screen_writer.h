@@ -1,5 +1,6 @@
 // Works out the bytes that bring a terminal from what it shows to a new picture: only the
-// cells that changed, the shortest cursor moves, and colour changes only where needed.
+// cells that changed, the shortest cursor moves by the terminal's own strings, colour
+// changes only of what changes, blanks erased and runs repeated where that is shorter.
 // The terminal's state (colours, attributes, cursor) is kept from one update to the next,
 // so a typed character in an input field costs the character alone. Pure: the control
 // strings of the terminal are given.
@@ -45,17 +46,28 @@ struct Picture {
 };
 
 // The terminal's control strings (from terminfo). Empty strings or functions: not available.
+// Every movement keeps the other coordinate; none of them may scroll or wrap (a line feed
+// that the terminal line turns into a return and a line feed is not a `down1`).
 struct TerminalCodes {
   std::function<std::string(int row, int column)> move;  // from 0
-  std::function<std::string(int count)> right;
+  std::string home;                                      // to the top-left cell
+  std::function<std::string(int column)> column;         // to a column of the row, from 0
+  std::function<std::string(int row)> row;               // to a row, the column kept
+  std::function<std::string(int count)> right, left, up, down;
+  std::string right1, left1, up1, down1;  // one step
+  std::string carriage_return;
   std::function<std::string(int colour)> foreground;
   std::function<std::string(int colour)> background;
   std::string reset;  // all attributes and colours off
   std::string bold, reverse, underline;
   std::string line_drawing_on, line_drawing_off;
-  std::string clear;  // clears the screen and puts the cursor at the top-left
+  std::string clear;       // clears the screen and puts the cursor at the top-left
+  std::string erase_line;  // blanks from the cursor to the end of the row
+  std::function<std::string(int count)> erase;   // blanks `count` cells from the cursor
+  std::function<std::string(int count)> repeat;  // the character just written `count` times more
   std::string hide_cursor, show_cursor;
-  bool erase_in_colour = false;  // clearing fills with the current background
+  bool erase_in_colour = false;  // clearing and erasing fill with the current background
+  bool auto_margins = true;      // a character in the last column sends the next to the next row
   bool last_cell_safe = true;    // writing the bottom-right cell does not scroll the screen
   bool utf8 = true;              // characters go out as UTF-8, else as single bytes
 };
@@ -72,16 +84,40 @@ class ScreenWriter {
   std::optional<bool> cursor_visible() const { return cursor_visible_; }
 
  private:
-  void SetRendition(const Rendition& wanted, std::string* out);
-  void MoveTo(int row, int column, std::string* out);
+  // What the terminal has selected: its rendition and character set, where known.
+  struct Modes {
+    std::optional<Rendition> rendition;
+    std::optional<bool> line_drawing;
+  };
+  // The codes that take `modes` to `wanted`, with the attribute and colour sequences of
+  // the same kind joined into one.
+  std::string RenditionCodes(const Rendition& wanted, Modes* modes) const;
+  // The shortest movement from the known cursor (or an absolute one) to a cell.
+  std::string Movement(int row, int column) const;
+  // The bytes that bring the cursor to a cell in `rendition`: a movement, or the cells on
+  // the way written again where that is shorter. `place`: the cursor is to be shown there,
+  // not only write there.
+  void Reach(int row, int column, const Rendition& rendition, bool place, std::string* out);
+  // Blanks from (`row`, `column`) in `rendition` by erasing instead of writing, where that
+  // is shorter; the number of cells done (0: none).
+  int EraseBlanks(const Picture& picture, int row, int column, const Rendition& rendition,
+                  std::string* out);
+  // The rendition to write a blank in: any with its background will do, so the cheapest
+  // from the terminal's now and towards the next cell to write.
+  Rendition BlankRendition(const Picture& picture, int row, int column) const;
+  // The cursor has written the cell (`row`, `column`).
+  void Advance(int row, int column);
   void PutGlyph(char32_t ch, std::string* out) const;
+  bool Erasable(const Rendition& rendition) const;
 
   TerminalCodes codes_;
   bool full_ = true;
   Picture shown_;
-  std::optional<Rendition> current_;  // the terminal's rendition, if known
-  std::optional<bool> line_drawing_;  // whether the line-drawing set is selected, if known
+  Modes modes_;
   std::optional<bool> cursor_visible_;
+  // Where the next character written lands, if known; and whether the cursor itself is
+  // there, for relative movements and erasing (not so after the last column).
+  bool next_known_ = false;
   bool cursor_known_ = false;
   int cursor_row_ = 0;
   int cursor_column_ = 0;

@@ -10,14 +10,14 @@ mkdir -p "$DIR"
 cp "$HELP" "$DIR/phone.hlp"
 
 mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
-shows() { [ "$(screen_colours)" = "$1" ]; }
+shows() { [ "$(screen_shown)" = "$1" ]; }
 normal_screen() { [ "$(pane_flags)" = "1,0" ]; }
 
 # stop_and_resume HOW WHAT: stops the program (a signal or Ctrl-Z), checks that the terminal
 # is the user's while it is stopped, continues it and checks the screen came back as it was.
 stop_and_resume() {
   local how=$1 what=$2 before
-  before=$(screen_colours)
+  before=$(screen_shown)
   if [ "$how" = C-z ]; then keys C-z; else kill -s "$how" "$PID"; fi
   until_true 100 is_stopped || fail "not stopped by $how $what"
   until_true 100 normal_screen || fail "alternate screen or hidden cursor while stopped by $how $what: $(pane_flags)"
@@ -27,7 +27,7 @@ stop_and_resume() {
   kill -s CONT "$PID"
   until_true 100 is_running || fail "not continued after $how $what"
   until_true 100 shows "$before" || {
-    diff <(echo "$before") <(screen_colours) >&2
+    diff <(echo "$before") <(screen_shown) >&2
     fail "the screen is not as it was after $how and SIGCONT $what"
   }
   [ "$(pane_flags | cut -d, -f2)" = 1 ] || fail "the alternate screen not taken again after $how $what"
@@ -43,7 +43,7 @@ stop_and_resume TSTP "at the help screen"
 stop_and_resume C-z "at the help screen"
 
 # Something else clears the terminal behind the program's back; Ctrl-L draws it all again.
-before=$(screen_colours)
+before=$(screen_shown)
 printf '\033[2J' > "$(pane_tty)"
 until_true 100 sh -c '! tmux -L "$1" capture-pane -p | grep -q .' _ "$SOCKET" ||
   fail "the screen was not cleared from outside"

@@ -8,7 +8,8 @@
 #   launch DIR [VAR=VALUE ...] [-- ARG ...]  runs telvora in DIR with the arguments given
 #   keys KEY...        tmux key names (Enter, Escape, F1, Left, C-c, ...)
 #   text STRING        types STRING literally
-#   screen             prints the pane's text; screen_colours prints it with SGR colours
+#   screen             prints the pane's text; screen_colours prints it with SGR colours;
+#                      screen_shown what each cell shows (equal however it was drawn)
 #   wait_for TEXT      waits (at most 10 s) until TEXT stands on the screen
 #   wait_exit          waits until the program has ended; prints its exit code
 #   pane_flags         prints cursor_flag,alternate_on of the pane
@@ -134,6 +135,8 @@ keys() { tmux -L "$SOCKET" send-keys "$@"; }
 text() { tmux -L "$SOCKET" send-keys -l -- "$1"; }
 screen() { tmux -L "$SOCKET" capture-pane -p; }
 screen_colours() { tmux -L "$SOCKET" capture-pane -p -e; }
+# What the pane shows, cell by cell (shown_screen.py): equal for one screen however drawn.
+screen_shown() { tmux -L "$SOCKET" capture-pane -p -e -N | /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/shown_screen.py"; }
 pane_flags() { tmux -L "$SOCKET" display -p '#{cursor_flag},#{alternate_on}'; }
 
 wait_for() {
