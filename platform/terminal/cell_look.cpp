@@ -8,6 +8,10 @@
 namespace telvora {
 namespace {
 
+// Code page 437's shades, box-drawing characters and blocks.
+constexpr uint8_t kFirstFrameCharacter = 176;
+constexpr uint8_t kLastFrameCharacter = 223;
+
 // A character of the VT100 line-drawing set: its letter in acsc, and the plain character
 // shown where the terminal's acsc lacks the letter (the stand-ins ncurses uses).
 struct LineGlyph {
@@ -241,6 +245,16 @@ OutCell CellLook::Of(const Cell& cell) const {
   const bool line_drawing = out.rendition.line_drawing;
   out.rendition = RenditionOf(cell.attr, colours_);
   out.rendition.line_drawing = line_drawing;
+  // An underlined blank or frame draws lines of its own: on the desktop, the card's ground
+  // and the title's windows the underline tells text apart and is left off the blanks,
+  // frames and shadows. Key boxes keep it (their shape) and so do the reversed fields and
+  // windows.
+  const bool text = cell.ch != ' ' && cell.ch != 0 && cell.ch != 255 &&
+                    !(cell.ch >= kFirstFrameCharacter && cell.ch <= kLastFrameCharacter);
+  if (colours_ == ColourForm::Mono && !text && !out.rendition.reverse &&
+      (BackgroundOf(cell.attr) & 7) != 1) {
+    out.rendition.underline = false;
+  }
   return out;
 }
 

@@ -187,6 +187,12 @@ TEST(CellLook, CellsJoinTheCharacterAndTheColours) {
   Rendition key_box = Mono(false, true, false);
   key_box.line_drawing = true;
   EXPECT_EQ(CellLook(forms).Of(Cell{196, Attr(7, 1)}), (OutCell{'q', key_box}));
+  // A value's letters on the card's ground are underlined, the blanks between them not,
+  // or the whole ground would be ruled; a key box's blanks keep the underline.
+  EXPECT_TRUE(CellLook(forms).Of(Cell{'S', Attr(1, 2)}).rendition.underline);
+  EXPECT_FALSE(CellLook(forms).Of(Cell{' ', Attr(1, 2)}).rendition.underline);
+  EXPECT_FALSE(CellLook(forms).Of(Cell{179, Attr(12, 4)}).rendition.underline);  // a frame
+  EXPECT_TRUE(CellLook(forms).Of(Cell{' ', Attr(7, 1)}).rendition.underline);
 }
 
 }  // namespace
