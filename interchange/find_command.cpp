@@ -1,65 +1,39 @@
 #include "interchange/find_command.h"
 
-#include <cstdio>
-
-#include "interchange/book_access.h"
+#include "cli/command_words.h"
 #include "interchange/cp437_text.h"
 #include "interchange/export_formats.h"
+#include "interchange/tool_command.h"
 #include "screen/cp437.h"
 #include "store/name_match.h"
 
 namespace telvora {
-namespace {
-
-FindOptions Misused(std::string error) {
-  FindOptions options;
-  options.error = std::move(error);
-  return options;
-}
-
-void Complain(const std::string& text) {
-  std::fprintf(stderr, "telvora: %s\n", text.c_str());
-}
-
-}  // namespace
 
 FindOptions ParseFindOptions(const std::vector<std::string>& words) {
+  const CommandWords read = ReadCommandWords(words, {.valued = {"--format"}});
   FindOptions options;
-  bool options_end = false, have_text = false;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (!options_end && word == "--") {
-      options_end = true;
-      continue;
-    }
-    if (!options_end && word.rfind("--format", 0) == 0 && (word.size() == 8 || word[8] == '=')) {
-      std::string value;
-      if (word.size() > 8) {
-        value = word.substr(9);
-      } else if (i + 1 < words.size()) {
-        value = words[++i];
-      } else {
-        return Misused("option --format needs a value");
-      }
-      if (value == "text") {
+  bool have_text = false;
+  for (const CommandWord& word : read.words) {
+    if (word.option == "--format") {
+      if (word.value == "text") {
         options.format = FindOptions::Format::Text;
-      } else if (value == "vcard") {
+      } else if (word.value == "vcard") {
         options.format = FindOptions::Format::VCard;
-      } else if (value == "csv") {
+      } else if (word.value == "csv") {
         options.format = FindOptions::Format::Csv;
       } else {
-        return Misused("unknown format '" + value + "' (text, vcard or csv)");
+        return MisusedOptions<FindOptions>("unknown format '" + word.value +
+                                           "' (text, vcard or csv)");
       }
-      continue;
+    } else if (have_text) {
+      return MisusedOptions<FindOptions>("unexpected argument '" + word.value + "'");
+    } else {
+      options.text = word.value;
+      have_text = true;
     }
-    if (!options_end && word.size() > 1 && word[0] == '-') {
-      return Misused("unknown option " + word.substr(0, word.find('=')));
-    }
-    if (have_text) return Misused("unexpected argument '" + word + "'");
-    options.text = word;
-    have_text = true;
   }
-  if (!have_text) return Misused("no text to find");
+  if (!read.error.empty()) return MisusedOptions<FindOptions>(read.error);
+  if (!have_text) return MisusedOptions<FindOptions>("no text to find");
   return options;
 }
 
@@ -93,24 +67,12 @@ std::string FindTextOf(const std::vector<Entry>& entries) {
 
 int RunFind(const std::vector<std::string>& words, const std::string& book_dir, std::time_t now) {
   const FindOptions options = ParseFindOptions(words);
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "telvora find: %s\n%s", options.error.c_str(), FindUsageText().c_str());
-    return 2;
+  if (const auto code = RefusedStart("find", options.error, FindUsageText(), book_dir)) {
+    return *code;
   }
-  if (book_dir.empty()) {
-    Complain("no book directory: give one with -d DIR or set TELVORA_BOOK_DIR");
-    return 1;
-  }
-  std::vector<Entry> found;
-  {
-    // The lock is held while the book is read, and let go before the output is written.
-    ToolBook book;
-    if (!book.Open(book_dir)) {
-      Complain(book.error());
-      return 1;
-    }
-    found = EntriesNamed(book.Entries(), options.text);
-  }
+  std::vector<Entry> entries;
+  if (!ReadBookEntries(book_dir, &entries)) return 1;
+  const std::vector<Entry> found = EntriesNamed(entries, options.text);
   if (found.empty()) return 1;
   std::string text;
   switch (options.format) {
@@ -124,9 +86,7 @@ int RunFind(const std::vector<std::string>& words, const std::string& book_dir, 
       text = CsvOf(found);
       break;
   }
-  const bool written =
-      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
-  if (!written) {
+  if (!WriteStandardOutput(text)) {
     Complain("cannot write to standard output");
     return 1;
   }

@@ -3,21 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/book_places.h"
+#include "cli/command_words.h"
 #include "interchange/book_access.h"
 #include "interchange/contact_entry.h"
 #include "interchange/csv_reader.h"
+#include "interchange/tool_command.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/whole_file.h"
 
 namespace telvora {
 namespace {
-
-ImportOptions Misused(std::string error) {
-  ImportOptions options;
-  options.error = std::move(error);
-  return options;
-}
 
 std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r\n");
@@ -76,10 +71,6 @@ std::string Joined(const std::vector<std::string>& parts) {
   return text;
 }
 
-void Complain(const std::string& text) {
-  std::fprintf(stderr, "telvora: %s\n", text.c_str());
-}
-
 void Report(const std::string& text) {
   std::fprintf(stderr, "telvora import: %s\n", text.c_str());
 }
@@ -87,24 +78,23 @@ void Report(const std::string& text) {
 }  // namespace
 
 ImportOptions ParseImportOptions(const std::vector<std::string>& words) {
+  const CommandWords read = ReadCommandWords(words, {.flags = {"--dry-run", "--replace"}});
   ImportOptions options;
-  bool options_end = false;
-  for (const std::string& word : words) {
-    if (!options_end && word == "--") {
-      options_end = true;
-    } else if (!options_end && word == "--dry-run") {
+  for (const CommandWord& word : read.words) {
+    if (word.option == "--dry-run") {
       options.dry_run = true;
-    } else if (!options_end && word == "--replace") {
+    } else if (word.option == "--replace") {
       options.replace = true;
-    } else if (!options_end && word.size() > 1 && word[0] == '-') {
-      return Misused("unknown option " + word.substr(0, word.find('=')));
-    } else if (word.empty()) {
-      return Misused("an empty file name");
+    } else if (word.value.empty()) {
+      return MisusedOptions<ImportOptions>("an empty file name");
     } else {
-      options.files.push_back(word);
+      options.files.push_back(word.value);
     }
   }
-  if (options.files.empty()) return Misused("no file to import (give - for standard input)");
+  if (!read.error.empty()) return MisusedOptions<ImportOptions>(read.error);
+  if (options.files.empty()) {
+    return MisusedOptions<ImportOptions>("no file to import (give - for standard input)");
+  }
   return options;
 }
 
@@ -174,14 +164,8 @@ ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& conta
 
 int RunImport(const std::vector<std::string>& words, const std::string& book_dir) {
   const ImportOptions options = ParseImportOptions(words);
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "telvora import: %s\n%s", options.error.c_str(),
-                 ImportUsageText().c_str());
-    return 2;
-  }
-  if (book_dir.empty()) {
-    Complain("no book directory: give one with -d DIR or set TELVORA_BOOK_DIR");
-    return 1;
+  if (const auto code = RefusedStart("import", options.error, ImportUsageText(), book_dir)) {
+    return *code;
   }
   // Every file is read before the book is touched: one that cannot be read imports nothing.
   std::vector<std::string> texts;
@@ -207,17 +191,8 @@ int RunImport(const std::vector<std::string>& words, const std::string& book_dir
     remarks.insert(remarks.end(), read.remarks.begin(), read.remarks.end());
     for (Contact& contact : read.contacts) contacts.push_back(std::move(contact));
   }
-  if (!options.dry_run) {
-    if (const std::string error = MakeBookDir(book_dir); !error.empty()) {
-      Complain(error);
-      return 1;
-    }
-  }
   ToolBook book;
-  if (!book.OpenToChange(book_dir)) {
-    Complain(book.error());
-    return 1;
-  }
+  if (!OpenBookToChange(book, book_dir, options.dry_run)) return 1;
   // Told once the book is known to be open: a refusal is the lock's one line alone.
   for (const std::string& remark : remarks) Report(remark);
   const ImportResult result = ImportContacts(book.table(), contacts, options.replace);

@@ -11,9 +11,11 @@
 #include <set>
 
 #include "cli/book_places.h"
+#include "cli/command_words.h"
 #include "interchange/book_access.h"
 #include "interchange/contact_entry.h"
 #include "interchange/export_formats.h"
+#include "interchange/tool_command.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/whole_file.h"
 #include "screen/cp437.h"
@@ -23,16 +25,6 @@
 
 namespace telvora {
 namespace {
-
-SyncOptions Misused(std::string error) {
-  SyncOptions options;
-  options.error = std::move(error);
-  return options;
-}
-
-void Complain(const std::string& text) {
-  std::fprintf(stderr, "telvora: %s\n", text.c_str());
-}
 
 void Say(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -91,25 +83,23 @@ struct FileWrite {
 }  // namespace
 
 SyncOptions ParseSyncOptions(const std::vector<std::string>& words) {
+  const CommandWords read = ReadCommandWords(words, {.flags = {"--dry-run", "--allow-empty"}});
   SyncOptions options;
-  bool options_end = false;
-  for (const std::string& word : words) {
-    if (!options_end && word == "--") {
-      options_end = true;
-    } else if (!options_end && word == "--dry-run") {
+  for (const CommandWord& word : read.words) {
+    if (word.option == "--dry-run") {
       options.dry_run = true;
-    } else if (!options_end && word == "--allow-empty") {
+    } else if (word.option == "--allow-empty") {
       options.allow_empty = true;
-    } else if (!options_end && word.size() > 1 && word[0] == '-') {
-      return Misused("unknown option " + word.substr(0, word.find('=')));
-    } else if (options.dir.empty()) {
-      if (word.empty()) return Misused("the folder's name is empty");
-      options.dir = word;
+    } else if (!options.dir.empty()) {
+      return MisusedOptions<SyncOptions>("unexpected argument '" + word.value + "'");
+    } else if (word.value.empty()) {
+      return MisusedOptions<SyncOptions>("the folder's name is empty");
     } else {
-      return Misused("unexpected argument '" + word + "'");
+      options.dir = word.value;
     }
   }
-  if (options.dir.empty()) return Misused("no folder to sync with");
+  if (!read.error.empty()) return MisusedOptions<SyncOptions>(read.error);
+  if (options.dir.empty()) return MisusedOptions<SyncOptions>("no folder to sync with");
   return options;
 }
 
@@ -119,13 +109,8 @@ std::string SyncUsageText() {
 
 int RunSync(const std::vector<std::string>& words, const std::string& book_dir, std::time_t now) {
   const SyncOptions options = ParseSyncOptions(words);
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "telvora sync: %s\n%s", options.error.c_str(), SyncUsageText().c_str());
-    return 2;
-  }
-  if (book_dir.empty()) {
-    Complain("no book directory: give one with -d DIR or set TELVORA_BOOK_DIR");
-    return 1;
+  if (const auto code = RefusedStart("sync", options.error, SyncUsageText(), book_dir)) {
+    return *code;
   }
   const std::string& dir = options.dir;
   const std::string state_path = dir + "/" + kSyncStateFileName;
@@ -143,17 +128,8 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
       return 1;
     }
   }
-  if (!options.dry_run) {
-    if (const std::string error = MakeBookDir(book_dir); !error.empty()) {
-      Complain(error);
-      return 1;
-    }
-  }
   ToolBook book;
-  if (!book.OpenToChange(book_dir)) {
-    Complain(book.error());
-    return 1;
-  }
+  if (!OpenBookToChange(book, book_dir, options.dry_run)) return 1;
 
   std::vector<SyncRecord> state;
   if (::lstat(state_path.c_str(), &info) == 0) {

@@ -253,3 +253,24 @@ exit_saving() {
   code=$(wait_exit)
   [ "$code" = 0 ] || fail "exit code $code after X and Y"
 }
+
+# name_search TEXT SLOT: at the name window, types TEXT, then SLOT at "Which one ? ".
+name_search() {
+  wait_for "What is the Name ?"
+  text "$1"
+  keys Enter
+  wait_for "Which one ?"
+  text "$2"
+  keys Enter
+}
+
+# At "Delete this number ?": y, then y at "Are you SURE ?"; Enter at the name window that
+# follows goes back to the main menu.
+delete_confirmed() {
+  wait_for "Delete this number ?"
+  text "y"
+  wait_for "Are you SURE ?"
+  text "y"
+  wait_for "What is the Name ?"
+  keys Enter
+}

@@ -7,16 +7,6 @@ source "$(dirname "$0")/lib.sh"
 BOOK="$WORK/book"
 start_at_menu "$BOOK"
 
-# name_search TEXT SLOT: at the name window, types TEXT, then SLOT at "Which one ? ".
-name_search() {
-  wait_for "What is the Name ?"
-  text "$1"
-  keys Enter
-  wait_for "Which one ?"
-  text "$2"
-  keys Enter
-}
-
 enter_entry "Zoe Baker" "12 Oak Lane" "Orlando" "Fla" "32801" "3215551234" "" "next door"
 enter_entry "Adam Smith" "9 Elm St" "Tampa" "FL" "33601" "8135550000" "" ""
 enter_entry "Mary Jones" "4 Bay Rd" "Miami" "FL" "33101" "3055551111" "" "work late"
@@ -66,11 +56,7 @@ text "D"
 name_search "baker" "3"
 wait_for "Delete this number ?"
 screen | grep -qF "Zoe Baker" || fail "the delete card does not show Zoe Baker"
-text "y"
-wait_for "Are you SURE ?"
-text "y"
-wait_for "What is the Name ?"
-keys Enter
+delete_confirmed
 
 exit_saving
 

@@ -4,41 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include "tests/interchange/reader_checks.h"
 
 namespace telvora {
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TELVORA_SOURCE_DIR) + "/tests/interchange/fixtures/" + name,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << name;
-  return text.str();
-}
-
-void ExpectContact(const Contact& got, const Contact& want) {
-  EXPECT_EQ(got.name, want.name) << want.origin;
-  EXPECT_EQ(got.street, want.street) << want.origin;
-  EXPECT_EQ(got.city, want.city) << want.origin;
-  EXPECT_EQ(got.state, want.state) << want.origin;
-  EXPECT_EQ(got.zip, want.zip) << want.origin;
-  EXPECT_EQ(got.home_phone, want.home_phone) << want.origin;
-  EXPECT_EQ(got.work_phone, want.work_phone) << want.origin;
-  EXPECT_EQ(got.notes, want.notes) << want.origin;
-  EXPECT_EQ(got.origin, want.origin);
-}
+using testing::ExpectContact;
+using testing::FixtureCase;
 
 TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
-  const struct {
-    std::string file;
-    std::vector<Contact> contacts;
-    std::vector<std::string> remarks;
-  } cases[] = {
+  const std::vector<FixtureCase> cases = {
       {"abook_like.csv",
        {{"Ann Lee", "12 Elm St, Apt 3", "Orlando", "FL", "32801", "407-555-0100", "407-555-0199",
          "Caf\u00e9 friend", "abook_like.csv:2"},
@@ -59,13 +35,7 @@ TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
         "Custom 2, Custom 3, Custom 4",
         "mail_program.csv:5: 1 row has more fields than the header; the extra ones ignored"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const ContactsRead read = ContactsFromCsv(Fixture(c.file), c.file);
-    ASSERT_EQ(read.contacts.size(), c.contacts.size());
-    for (size_t i = 0; i < c.contacts.size(); ++i) ExpectContact(read.contacts[i], c.contacts[i]);
-    EXPECT_EQ(read.remarks, c.remarks);
-  }
+  testing::ExpectFixturesRead(ContactsFromCsv, cases);
 }
 
 TEST(CsvRows, Rfc4180AndItsCommonVariants) {
@@ -113,42 +83,36 @@ Contact OneContact(const std::string& header, const std::string& row) {
 }
 
 TEST(CsvColumns, NamesAreMatchedWithoutCaseBlanksOrPunctuation) {
+  // The eight columns this book reads, as three programs spell them.
+  for (const char* header :
+       {"name,street,city,state,zip,home_phone,work_phone,notes",
+        "Full Name,Address,CITY,Region,Postal Code,HOME-PHONE,Business Phone,Note",
+        "#name,Street Address,Town,Province,Zip Code,Home Phone,Work_Phone,NOTES"}) {
+    SCOPED_TRACE(header);
+    ExpectContact(OneContact(header, "N,S,C,ST,Z,H,W,X"),
+                  {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"});
+  }
+  // A name of parts, a number of one kind among others, an address of lines; the state,
+  // zip, work number and notes stay empty.
   const struct {
     std::string header, row;
-    Contact want;
+    std::string name, street, city, home_phone;
   } cases[] = {
-      {"name,street,city,state,zip,home_phone,work_phone,notes",
-       "N,S,C,ST,Z,H,W,X",
-       {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"}},
-      {"Full Name,Address,CITY,Region,Postal Code,HOME-PHONE,Business Phone,Note",
-       "N,S,C,ST,Z,H,W,X",
-       {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"}},
-      {"#name,Street Address,Town,Province,Zip Code,Home Phone,Work_Phone,NOTES",
-       "N,S,C,ST,Z,H,W,X",
-       {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"}},
-      {"First Name,Middle Name,Last Name",
-       "Ann,B.,Lee",
-       {"Ann B. Lee", "", "", "", "", "", "", "", "f:2"}},
-      {"Given Name,Family Name,Phone",
-       "Ann,Lee,1",
-       {"Ann Lee", "", "", "", "", "1", "", "", "f:2"}},
-      {"Last Name,First Name", ",Ann", {"Ann", "", "", "", "", "", "", "", "f:2"}},
-      {"Name,First Name,Last Name", "Full,Ann,Lee", {"Full", "", "", "", "", "", "", "", "f:2"}},
-      {"Name,First Name,Last Name", ",Ann,Lee", {"Ann Lee", "", "", "", "", "", "", "", "f:2"}},
-      {"name,  home   phone  ,mobile", "A,,2", {"A", "", "", "", "", "2", "", "", "f:2"}},
-      {"name,home phone,mobile", "A,1,2", {"A", "", "", "", "", "1", "", "", "f:2"}},
-      {"name,address,address2,address 3",
-       "A,1 Main St,Apt 2,",
-       {"A", "1 Main St, Apt 2", "", "", "", "", "", "", "f:2"}},
-      {"name,street",
-       "A,\"1 Main St\nUnit 3\"",
-       {"A", "1 Main St, Unit 3", "", "", "", "", "", "", "f:2"}},
-      {"name,  city  ", "  A  ,  Orlando ", {"A", "", "Orlando", "", "", "", "", "", "f:2"}},
+      {"First Name,Middle Name,Last Name", "Ann,B.,Lee", "Ann B. Lee", "", "", ""},
+      {"Given Name,Family Name,Phone", "Ann,Lee,1", "Ann Lee", "", "", "1"},
+      {"Last Name,First Name", ",Ann", "Ann", "", "", ""},
+      {"Name,First Name,Last Name", "Full,Ann,Lee", "Full", "", "", ""},
+      {"Name,First Name,Last Name", ",Ann,Lee", "Ann Lee", "", "", ""},
+      {"name,  home   phone  ,mobile", "A,,2", "A", "", "", "2"},
+      {"name,home phone,mobile", "A,1,2", "A", "", "", "1"},
+      {"name,address,address2,address 3", "A,1 Main St,Apt 2,", "A", "1 Main St, Apt 2", "", ""},
+      {"name,street", "A,\"1 Main St\nUnit 3\"", "A", "1 Main St, Unit 3", "", ""},
+      {"name,  city  ", "  A  ,  Orlando ", "A", "", "Orlando", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
-    const Contact got = OneContact(c.header, c.row);
-    ExpectContact(got, c.want);
+    ExpectContact(OneContact(c.header, c.row),
+                  {c.name, c.street, c.city, "", "", c.home_phone, "", "", "f:2"});
   }
 }
 

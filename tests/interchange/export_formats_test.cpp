@@ -223,6 +223,8 @@ TEST(ExportOptions, WordsAndMisuses) {
       {{"-oout.csv", "--format", "csv"}, Format::Csv, "out.csv", ""},
       {{"--output=x"}, Format::VCard, "x", ""},
       {{"-o", "-"}, Format::VCard, "-", ""},
+      {{"--", "--format"}, Format::VCard, "", "unexpected argument '--format'"},
+      {{"--"}, Format::VCard, "", ""},  // "--" ends the options, as after the other commands
       {{"--format", "ldif"}, Format::VCard, "", "unknown format 'ldif' (vcard or csv)"},
       {{"--format"}, Format::VCard, "", "option --format needs a value"},
       {{"-o"}, Format::VCard, "", "option -o needs a value"},

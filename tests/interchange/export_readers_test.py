@@ -9,9 +9,10 @@ import csv
 import fcntl
 import io
 import os
-import subprocess
 import sys
 import tempfile
+
+from tool_lib import check, finish, phone, telvora, telvora_to_full, write_book
 
 try:
     import vobject
@@ -19,11 +20,6 @@ except ImportError:
     # The Debian package, where python3 on the PATH is another interpreter (pyenv, a venv).
     sys.path.append("/usr/lib/python3/dist-packages")
     import vobject
-
-LAYOUT = [(0, 25), (26, 25), (52, 25), (78, 15), (94, 5), (100, 3), (104, 3), (108, 4),
-          (113, 3), (117, 3), (121, 4), (126, 25)]
-KEYS = ["name", "street", "city", "state", "zip", "area", "exchange", "line",
-        "work_area", "work_exchange", "work_line", "notes"]
 
 # Field values in Unicode; written to phone.dat in code page 437.
 ENTRIES = [
@@ -38,45 +34,10 @@ ENTRIES = [
                "\u2590\u2580\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9",
          street="a,b;c\\d", area="407", exchange="555", line="0123"),
 ]
-SLOTS = 999
 
 
-def record(fields):
-    data = bytearray(152)
-    for key, (offset, capacity) in zip(KEYS, LAYOUT):
-        value = fields.get(key, "").encode("cp437")
-        assert len(value) <= capacity, (key, value)
-        data[offset] = len(value)
-        data[offset + 1:offset + 1 + len(value)] = value
-    return bytes(data)
-
-
-def write_book(directory, entries):
-    with open(os.path.join(directory, "phone.dat"), "wb") as book:
-        for fields in entries:
-            book.write(record(fields))
-        book.write(bytes(152 * (SLOTS - len(entries))))
-
-
-def phone(fields, prefix=""):
-    area, exchange, line = (fields.get(prefix + k, "") for k in ("area", "exchange", "line"))
-    if not (area or exchange or line):
-        return ""
-    return f"({area}) {exchange}-{line}"
-
-
-def run(binary, directory, *words, env=None):
-    return subprocess.run([binary, "-d", directory, "export", *words], capture_output=True,
-                          env=env, timeout=60)
-
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
+def run(binary, directory, *words):
+    return telvora(binary, directory, "export", *words)
 
 
 def test_vcards(binary, directory):
@@ -173,6 +134,11 @@ def test_exit_codes(binary, directory):
     check(b"is in use" in result.stderr and result.stderr.count(b"\n") == 1,
           f"locked: message {result.stderr!r}")
     check(result.stdout == b"", "locked: output written")
+    # An output that cannot be written is a failure, and said.
+    result = telvora_to_full(binary, directory, "export")
+    check(result.returncode == 1 and
+          result.stderr == b"telvora: cannot write the export to standard output\n",
+          f"output full: {result.returncode} {result.stderr!r}")
     # No book yet: an empty export, and nothing made.
     empty = os.path.join(directory, "none")
     result = run(binary, empty, "--format", "csv")
@@ -191,11 +157,7 @@ def main():
         test_exit_codes(binary, directory)
         after = open(os.path.join(directory, "phone.dat"), "rb").read()
         check(before == after, "the export changed phone.dat")
-    if failures:
-        print(f"{len(failures)} failure(s)", file=sys.stderr)
-        return 1
-    print("export readers: ok")
-    return 0
+    return finish("export readers")
 
 
 if __name__ == "__main__":

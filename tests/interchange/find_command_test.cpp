@@ -11,6 +11,7 @@
 
 #include "platform/posix/book_lock.h"
 #include "store/name_match.h"
+#include "tests/support/misuse_cases.h"
 #include "tests/support/test_program.h"
 
 namespace telvora {
@@ -91,17 +92,14 @@ TEST(FindOptions, WordsAndMisuses) {
   EXPECT_EQ(options.text, "smi");
   EXPECT_EQ(ParseFindOptions({"smi", "--format=vcard"}).format, FindOptions::Format::VCard);
   EXPECT_EQ(ParseFindOptions({"--", "-x"}).text, "-x");
-  const struct {
-    std::vector<std::string> words;
-    std::string error;
-  } misuses[] = {
+  const std::vector<testing::Misuse> misuses = {
       {{}, "no text to find"},
       {{"a", "b"}, "unexpected argument 'b'"},
       {{"--format", "ldif", "a"}, "unknown format 'ldif' (text, vcard or csv)"},
       {{"a", "--format"}, "option --format needs a value"},
       {{"--formats", "a"}, "unknown option --formats"},
   };
-  for (const auto& c : misuses) EXPECT_EQ(ParseFindOptions(c.words).error, c.error);
+  testing::ExpectMisuses(ParseFindOptions, misuses);
 }
 
 class FindCommand : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "interchange/book_access.h"
 #include "interchange/whole_file.h"
 #include "platform/posix/book_lock.h"
+#include "tests/support/misuse_cases.h"
 #include "tests/support/test_program.h"
 
 namespace telvora {
@@ -44,19 +45,14 @@ TEST(ImportOptions, WordsAndMisuses) {
   EXPECT_FALSE(plain.dry_run);
   EXPECT_EQ(plain.files, (std::vector<std::string>{"a.vcf", "-", "b.csv"}));
   EXPECT_EQ(ParseImportOptions({"--", "--dry-run"}).files, (std::vector<std::string>{"--dry-run"}));
-  const struct {
-    std::vector<std::string> words;
-    std::string error;
-  } misuses[] = {
+  const std::vector<testing::Misuse> misuses = {
       {{}, "no file to import (give - for standard input)"},
       {{"--dry-run"}, "no file to import (give - for standard input)"},
       {{"--frob=1", "a"}, "unknown option --frob"},
       {{"-x", "a"}, "unknown option -x"},
       {{""}, "an empty file name"},
   };
-  for (const auto& c : misuses) {
-    EXPECT_EQ(ParseImportOptions(c.words).error, c.error);
-  }
+  testing::ExpectMisuses(ParseImportOptions, misuses);
 }
 
 TEST(ImportKind, AVCardFileIsKnownByItsContentNotItsName) {

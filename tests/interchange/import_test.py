@@ -9,17 +9,13 @@ Usage: import_test.py TELVORA_BINARY
 import fcntl
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
+from tool_lib import SLOTS, check, finish, read_book, telvora, telvora_to_full, write_book
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
-LAYOUT = [(0, 25), (26, 25), (52, 25), (78, 15), (94, 5), (100, 3), (104, 3), (108, 4),
-          (113, 3), (117, 3), (121, 4), (126, 25)]
-KEYS = ["name", "street", "city", "state", "zip", "area", "exchange", "line",
-        "work_area", "work_exchange", "work_line", "notes"]
-SLOTS = 999
 SUMMARY = re.compile(r"imported (\d+), skipped (\d+), not imported (\d+)")
 
 # Entries as the Enter command makes them (in name order, as it leaves the book), with
@@ -41,45 +37,6 @@ ENTRIES = sorted([
     dict(name="Zed Only Work", city="Ocala", state="Fla", work_area="352",
          work_exchange="555", work_line="0111"),
 ], key=lambda fields: fields["name"].encode("cp437"))
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def record(fields):
-    data = bytearray(152)
-    for key, (offset, capacity) in zip(KEYS, LAYOUT):
-        value = fields.get(key, "").encode("cp437")
-        assert len(value) <= capacity, (key, value)
-        data[offset] = len(value)
-        data[offset + 1:offset + 1 + len(value)] = value
-    return bytes(data)
-
-
-def book_image(entries):
-    return b"".join(record(f) for f in entries) + bytes(152 * (SLOTS - len(entries)))
-
-
-def write_book(directory, entries):
-    os.makedirs(directory, exist_ok=True)
-    with open(os.path.join(directory, "phone.dat"), "wb") as book:
-        book.write(book_image(entries))
-
-
-def read_book(directory):
-    with open(os.path.join(directory, "phone.dat"), "rb") as book:
-        return book.read()
-
-
-def telvora(binary, directory, *words, stdin=None):
-    return subprocess.run([binary, "-d", directory, *words], capture_output=True, input=stdin,
-                          timeout=60)
-
 
 def summary(result):
     lines = result.stderr.decode("utf-8", "replace").splitlines()
@@ -135,6 +92,9 @@ def test_fixtures(binary, work):
         check(found.returncode == 0 and found.stdout.decode("utf-8") == line + "\n",
               f"find {text}: {found.returncode} {found.stdout!r}")
     check(telvora(binary, book, "find", "nobody at all").returncode == 1, "find none: not 1")
+    full = telvora_to_full(binary, book, "find", "kowalski")
+    check(full.returncode == 1 and full.stderr == b"telvora: cannot write to standard output\n",
+          f"find into a full output: {full.returncode} {full.stderr!r}")
 
 
 def test_dry_run(binary, work):
@@ -203,11 +163,7 @@ def main():
         test_dry_run(binary, work)
         test_in_use(binary, work)
         test_full(binary, work)
-    if failures:
-        print(f"{len(failures)} failure(s)", file=sys.stderr)
-        return 1
-    print("import: ok")
-    return 0
+    return finish("import")
 
 
 if __name__ == "__main__":

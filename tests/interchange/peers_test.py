@@ -21,12 +21,8 @@ import subprocess
 import sys
 import tempfile
 
-LAYOUT = [(0, 25), (26, 25), (52, 25), (78, 15), (94, 5), (100, 3), (104, 3), (108, 4),
-          (113, 3), (117, 3), (121, 4), (126, 25)]
-KEYS = ["name", "street", "city", "state", "zip", "area", "exchange", "line",
-        "work_area", "work_exchange", "work_line", "notes"]
-RECORD = 152
-SLOTS = 999
+from tool_lib import (RECORD, SLOTS, book_entries, check, finish, phone, read_book, telvora,
+                      write_book)
 
 # The book that is exported; field values in Unicode, stored in code page 437.
 BOOK = [
@@ -41,60 +37,9 @@ BOOK = [
 ]
 
 
-def record(fields):
-    data = bytearray(RECORD)
-    for key, (offset, capacity) in zip(KEYS, LAYOUT):
-        value = fields.get(key, "").encode("cp437")
-        assert len(value) <= capacity, (key, value)
-        data[offset] = len(value)
-        data[offset + 1:offset + 1 + len(value)] = value
-    return bytes(data)
-
-
-def write_book(directory, entries):
-    with open(os.path.join(directory, "phone.dat"), "wb") as book:
-        for fields in entries:
-            book.write(record(fields))
-        book.write(bytes(RECORD * (SLOTS - len(entries))))
-
-
-def read_book(directory):
-    """The used slots of phone.dat, in slot order, as dicts of the non-empty fields."""
-    with open(os.path.join(directory, "phone.dat"), "rb") as book:
-        data = book.read()
-    entries = []
-    for start in range(0, min(len(data), RECORD * SLOTS), RECORD):
-        chunk = data[start:start + RECORD]
-        fields = {}
-        for key, (offset, capacity) in zip(KEYS, LAYOUT):
-            length = min(chunk[offset], capacity)
-            if length:
-                fields[key] = chunk[offset + 1:offset + 1 + length].decode("cp437")
-        if fields.get("name"):
-            entries.append(fields)
-    return entries, len(data)
-
-
-def phone(fields, prefix=""):
-    area, exchange, line = (fields.get(prefix + k, "") for k in ("area", "exchange", "line"))
-    if not (area or exchange or line):
-        return ""
-    return f"({area}) {exchange}-{line}"
-
-
 def unescape(text):
     """Undoes vCard 3.0 text escapes, which abook's reader keeps as they were."""
     return re.sub(r"\\(.)", lambda m: "\n" if m.group(1) in "nN" else m.group(1), text)
-
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what)
-    return condition
 
 
 class Peers:
@@ -135,8 +80,7 @@ class Peers:
 
 
 def telvora_export(binary, directory):
-    result = subprocess.run([binary, "-d", directory, "export"], capture_output=True,
-                            timeout=60)
+    result = telvora(binary, directory, "export")
     check(result.returncode == 0, f"export exit {result.returncode}: {result.stderr!r}")
     try:
         return result.stdout.decode("utf-8")
@@ -147,8 +91,7 @@ def telvora_export(binary, directory):
 
 def telvora_import(binary, directory, files):
     """Imports FILES into the book in DIRECTORY; None when the binary has no import."""
-    result = subprocess.run([binary, "-d", directory, "import", *files], capture_output=True,
-                            timeout=60)
+    result = telvora(binary, directory, "import", *files)
     if result.returncode == 2 and b"Usage: telvora" in result.stderr:
         check(False, "telvora has no import command yet: " +
               result.stderr.decode(errors="replace").splitlines()[0])
@@ -328,8 +271,9 @@ def check_imported(binary, directory, files, wanted, who):
     if not os.path.exists(os.path.join(directory, "phone.dat")):
         check(False, f"{who}: no phone.dat written")
         return
-    entries, size = read_book(directory)
-    check(size == RECORD * SLOTS, f"{who}: phone.dat of {size} bytes")
+    data = read_book(directory)
+    entries = book_entries(data)
+    check(len(data) == RECORD * SLOTS, f"{who}: phone.dat of {len(data)} bytes")
     by_name = {e["name"]: e for e in entries}
     check(len(entries) == len(wanted), f"{who}: {len(entries)} entries for {len(wanted)}")
     for fields in wanted:
@@ -383,11 +327,7 @@ def main():
         test_abook_reads_export(peers, exported)
         test_abook_cards_import(binary, peers)
         test_khard_cards_import(binary, peers)
-    if failures:
-        print(f"{len(failures)} failure(s)", file=sys.stderr)
-        return 1
-    print("peers: ok")
-    return 0
+    return finish("peers")
 
 
 if __name__ == "__main__":

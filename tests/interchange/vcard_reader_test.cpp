@@ -4,44 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "interchange/utf8_text.h"
+#include "tests/interchange/reader_checks.h"
 
 namespace telvora {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TELVORA_SOURCE_DIR) + "/tests/interchange/fixtures/" + name,
-                   std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << name;
-  return text.str();
-}
-
-// Every field, so that a test says the whole contact.
-void ExpectContact(const Contact& got, const Contact& want) {
-  EXPECT_EQ(got.name, want.name) << want.origin;
-  EXPECT_EQ(got.street, want.street) << want.origin;
-  EXPECT_EQ(got.city, want.city) << want.origin;
-  EXPECT_EQ(got.state, want.state) << want.origin;
-  EXPECT_EQ(got.zip, want.zip) << want.origin;
-  EXPECT_EQ(got.home_phone, want.home_phone) << want.origin;
-  EXPECT_EQ(got.work_phone, want.work_phone) << want.origin;
-  EXPECT_EQ(got.notes, want.notes) << want.origin;
-  EXPECT_EQ(got.origin, want.origin);
-}
-
-struct FixtureCase {
-  std::string file;
-  std::vector<Contact> contacts;
-  std::vector<std::string> remarks;
-};
+using testing::Fixture;
+using testing::FixtureCase;
 
 TEST(VCardFixtures, WhatPhonesAndMailProgramsWriteIsReadWhole) {
-  const FixtureCase cases[] = {
+  const std::vector<FixtureCase> cases = {
       {"phone_2_1.vcf",
        {{"J\u00fcrgen M\u00fcller", "Stra\u00dfe des 17. Juni 135", "Berlin", "", "10623",
          "+49 170 5550100", "+49 30 5550199",
@@ -64,13 +37,7 @@ TEST(VCardFixtures, WhatPhonesAndMailProgramsWriteIsReadWhole) {
         {"Lee Chan", "", "", "", "", "+1 407 555 0166", "", "", "phone_4_0.vcf:13"}},
        {"phone_4_0.vcf:13: a card without END:VCARD"}},
   };
-  for (const FixtureCase& c : cases) {
-    SCOPED_TRACE(c.file);
-    const ContactsRead read = ContactsFromVCards(Fixture(c.file), c.file);
-    ASSERT_EQ(read.contacts.size(), c.contacts.size());
-    for (size_t i = 0; i < c.contacts.size(); ++i) ExpectContact(read.contacts[i], c.contacts[i]);
-    EXPECT_EQ(read.remarks, c.remarks);
-  }
+  testing::ExpectFixturesRead(ContactsFromVCards, cases);
 }
 
 TEST(VCardFixtures, PropertiesKeepTheirLinesAndBinaryDataUntouched) {
@@ -361,6 +328,13 @@ TEST(VCardCards, HugeInputsAreReadWhole) {
 
 // ---- Contacts.
 
+// The one contact of a card of `lines` (those between BEGIN:VCARD and END:VCARD).
+Contact OneCard(const std::string& lines) {
+  const ContactsRead read = ContactsFromVCards("BEGIN:VCARD\n" + lines + "END:VCARD\n", "f");
+  EXPECT_EQ(read.contacts.size(), 1u) << lines;
+  return read.contacts.empty() ? Contact{} : read.contacts[0];
+}
+
 TEST(VCardContacts, TheNameComesFromFnElseN) {
   const struct {
     std::string lines, name;
@@ -376,11 +350,7 @@ TEST(VCardContacts, TheNameComesFromFnElseN) {
       {"N:O\\;Brien;Ann\n", "Ann O;Brien"},
       {"N:;;;;Jr.\n", "Jr."},
   };
-  for (const auto& c : cases) {
-    const ContactsRead read = ContactsFromVCards("BEGIN:VCARD\n" + c.lines + "END:VCARD\n", "f");
-    ASSERT_EQ(read.contacts.size(), 1u) << c.lines;
-    EXPECT_EQ(read.contacts[0].name, c.name) << c.lines;
-  }
+  for (const auto& c : cases) EXPECT_EQ(OneCard(c.lines).name, c.name) << c.lines;
 }
 
 TEST(VCardContacts, TheNumbersAreChosenByType) {
@@ -412,11 +382,9 @@ TEST(VCardContacts, TheNumbersAreChosenByType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ContactsRead read =
-        ContactsFromVCards("BEGIN:VCARD\nFN:A\n" + c.lines + "END:VCARD\n", "f");
-    ASSERT_EQ(read.contacts.size(), 1u);
-    EXPECT_EQ(read.contacts[0].home_phone, c.home);
-    EXPECT_EQ(read.contacts[0].work_phone, c.work);
+    const Contact got = OneCard("FN:A\n" + c.lines);
+    EXPECT_EQ(got.home_phone, c.home);
+    EXPECT_EQ(got.work_phone, c.work);
   }
 }
 
@@ -443,24 +411,20 @@ TEST(VCardContacts, TheAddressIsTheFirstHomeElseTheFirst) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const ContactsRead read =
-        ContactsFromVCards("BEGIN:VCARD\nFN:A\n" + c.lines + "END:VCARD\n", "f");
-    ASSERT_EQ(read.contacts.size(), 1u);
-    EXPECT_EQ(read.contacts[0].street, c.street);
-    EXPECT_EQ(read.contacts[0].city, c.city);
-    EXPECT_EQ(read.contacts[0].state, c.state);
-    EXPECT_EQ(read.contacts[0].zip, c.zip);
+    const Contact got = OneCard("FN:A\n" + c.lines);
+    EXPECT_EQ(got.street, c.street);
+    EXPECT_EQ(got.city, c.city);
+    EXPECT_EQ(got.state, c.state);
+    EXPECT_EQ(got.zip, c.zip);
   }
 }
 
 TEST(VCardContacts, FieldsAreAlwaysText) {
   // A name given as base64 is kept as written by the reader, but a contact's field is UTF-8.
-  const ContactsRead read =
-      ContactsFromVCards("BEGIN:VCARD\nFN;ENCODING=b:\xFF\xFEw\nNOTE:\\n\nEND:VCARD\n", "f");
-  ASSERT_EQ(read.contacts.size(), 1u);
-  EXPECT_EQ(read.contacts[0].name, "\uFFFD\uFFFDw");
-  EXPECT_EQ(read.contacts[0].notes, "\n");
-  EXPECT_TRUE(IsValidUtf8(read.contacts[0].name));
+  const Contact got = OneCard("FN;ENCODING=b:\xFF\xFEw\nNOTE:\\n\n");
+  EXPECT_EQ(got.name, "\uFFFD\uFFFDw");
+  EXPECT_EQ(got.notes, "\n");
+  EXPECT_TRUE(IsValidUtf8(got.name));
 }
 
 }  // namespace

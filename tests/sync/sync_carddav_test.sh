@@ -20,7 +20,13 @@ book_sync() {
   REPORT=$("$BIN" -d "$BOOK" sync "$VDIR" 2>&1 >/dev/null) || code=$?
   [ "$code" = "$want" ] || fail "telvora sync: exit code $code, not $want: $REPORT"
 }
-reported() { grep -qF -- "$1" <<<"$REPORT" || fail "the sync did not report '$1': $REPORT"; }
+# Fails unless the report of the last sync holds each TEXT given.
+reported() {
+  local text
+  for text in "$@"; do
+    grep -qF -- "$text" <<<"$REPORT" || fail "the sync did not report '$text': $REPORT"
+  done
+}
 # The line of the entries found for TEXT ("" where none).
 book_find() { "$BIN" -d "$BOOK" find "$1" 2>/dev/null; }
 # An entry written into the book by telvora import --replace (a change made in the book).
@@ -37,6 +43,15 @@ served_by_name() {
   [ -n "$uid" ] || fail "no card named $1 on the server: $(server_contacts)"
   server_card "$uid" | tr -d '\r' | sed -e ':a' -e '$!N' -e 's/\n[ \t]//' -e 'ta' -e 'P' -e 'D'
 }
+# Fails unless the server's card with FN $1 holds each line given after it, whole.
+served_with() {
+  local name=$1 card line
+  shift
+  card=$(served_by_name "$name") || fail "no card of $name from the server"
+  for line in "$@"; do
+    grep -qxF -- "$line" <<<"$card" || fail "not in $name's card on the server: $line; the card: $card"
+  done
+}
 
 start_carddav
 setup_pairs
@@ -50,12 +65,10 @@ enter_entry "Dee Fox" "" "" "" "" "3215550400" "" ""
 exit_saving
 end_program
 book_sync
-reported 'folder: added telvora-'
-reported 'book: added 0, changed 0, removed 0; folder: added 2, changed 0, removed 0; conflicts 0; not synced 0'
+reported 'folder: added telvora-' \
+  'book: added 0, changed 0, removed 0; folder: added 2, changed 0, removed 0; conflicts 0; not synced 0'
 sync_book
-card=$(served_by_name "Ann Lee")
-grep -qxF 'TEL;TYPE=HOME,VOICE:(407) 555-0100' <<<"$card" || fail "Ann's number on the server: $card"
-grep -qxF 'ADR;TYPE=HOME:;;1 Elm St;Orlando;FL;32801;' <<<"$card" || fail "Ann's address: $card"
+served_with "Ann Lee" 'TEL;TYPE=HOME,VOICE:(407) 555-0100' 'ADR;TYPE=HOME:;;1 Elm St;Orlando;FL;32801;'
 
 # A contact added on the server, with an e-mail address, a photo and a birthday the book
 # cannot hold, reaches the book.
@@ -76,11 +89,9 @@ sed -i 's/+1 352 555 0200/+1 352 555 0222/' "$bob_view"
 sync_view
 sync_book
 book_sync
-reported 'folder: changed '
-reported 'book: changed "Bob Ray" from '
+reported 'folder: changed ' 'book: changed "Bob Ray" from '
 sync_book
-card=$(served_by_name "Ann Lee")
-grep -qxF 'TEL;TYPE=HOME,VOICE:(407) 555-0199' <<<"$card" || fail "Ann's new number: $card"
+served_with "Ann Lee" 'TEL;TYPE=HOME,VOICE:(407) 555-0199'
 found=$(book_find "Bob")
 [ "$found" = $'Bob Ray\t(352) 555-0222\t\t' ] || fail "Bob's new number in the book: [$found]"
 
@@ -90,11 +101,8 @@ book_replace $'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Ray\r\nTEL:(352) 555-0222\r\
 book_sync
 reported 'folder: changed '
 sync_book
-card=$(served_by_name "Bob Ray")
-for line in 'NOTE:plays chess' 'EMAIL;TYPE=INTERNET:bob@example.org' 'BDAY:1970-01-01' \
-  "$photo" 'TEL;TYPE=CELL:+1 352 555 0222' 'UID:server-bob'; do
-  grep -qxF -- "$line" <<<"$card" || fail "not on the server: $line; the card: $card"
-done
+served_with "Bob Ray" 'NOTE:plays chess' 'EMAIL;TYPE=INTERNET:bob@example.org' 'BDAY:1970-01-01' \
+  "$photo" 'TEL;TYPE=CELL:+1 352 555 0222' 'UID:server-bob'
 
 # A change on both sides: the book's version wins on the server, the server's is kept
 # beside the card in the book's folder as a .conflict copy (which vdirsyncer leaves alone).
@@ -104,15 +112,13 @@ sync_view
 book_replace $'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bob Ray\r\nTEL:(352) 555-0222\r\nNOTE:plays bridge\r\nEND:VCARD\r\n'
 sync_book
 book_sync
-reported 'conflict: "Bob Ray" changed in the book and in '
-reported 'conflicts 1'
+reported 'conflict: "Bob Ray" changed in the book and in ' 'conflicts 1'
 bob_file=$(card_file "$VDIR" server-bob)
 [ -f "$bob_file.conflict" ] || fail "no conflict copy beside $bob_file: $(ls -a "$VDIR")"
 grep -qF 'NOTE:plays go' "$bob_file.conflict" || fail "the copy: $(cat "$bob_file.conflict")"
 sync_book
-card=$(served_by_name "Bob Ray")
-grep -qxF 'NOTE:plays bridge' <<<"$card" || fail "the book's version is not on the server: $card"
-grep -qxF 'EMAIL;TYPE=INTERNET:bob@example.org' <<<"$card" || fail "the e-mail went: $card"
+# The book's version is on the server, and the e-mail address is still there.
+served_with "Bob Ray" 'NOTE:plays bridge' 'EMAIL;TYPE=INTERNET:bob@example.org'
 [ "$(server_contacts | wc -l)" = 3 ] || fail "the conflict copy reached the server: $(server_contacts)"
 book_sync
 reported 'book: added 0, changed 0, removed 0; folder: added 0, changed 0, removed 0; conflicts 0; not synced 0'
@@ -126,18 +132,8 @@ reported 'book: removed "Bob Ray"'
 [ -z "$(book_find "Bob")" ] || fail "Bob is still in the book"
 start_at_menu "$BOOK"
 text "D"
-wait_for "What is the Name ?"
-text "lee"
-keys Enter
-wait_for "Which one ?"
-text "1"
-keys Enter
-wait_for "Delete this number ?"
-text "y"
-wait_for "Are you SURE ?"
-text "y"
-wait_for "What is the Name ?"
-keys Enter
+name_search "lee" "1"
+delete_confirmed
 exit_saving
 end_program
 book_sync

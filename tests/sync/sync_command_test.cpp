@@ -11,6 +11,7 @@
 #include "platform/posix/book_lock.h"
 #include "store/data_file.h"
 #include "sync/sync_state.h"
+#include "tests/support/misuse_cases.h"
 #include "tests/support/test_program.h"
 
 namespace telvora {
@@ -325,10 +326,7 @@ TEST_F(SyncCommand, KeepsTheStateReadableBesideARecordHeldBack) {
 }
 
 TEST(SyncOptions, TellsAMisuse) {
-  const struct {
-    std::vector<std::string> words;
-    std::string error;
-  } cases[] = {
+  const std::vector<testing::Misuse> misuses = {
       {{}, "no folder to sync with"},
       {{"--dry-run"}, "no folder to sync with"},
       {{"a", "b"}, "unexpected argument 'b'"},
@@ -336,7 +334,7 @@ TEST(SyncOptions, TellsAMisuse) {
       {{"--dry-run=yes", "a"}, "unknown option --dry-run"},
       {{""}, "the folder's name is empty"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParseSyncOptions(c.words).error, c.error);
+  testing::ExpectMisuses(ParseSyncOptions, misuses);
   const SyncOptions options = ParseSyncOptions({"--dry-run", "--", "-odd"});
   EXPECT_TRUE(options.error.empty());
   EXPECT_TRUE(options.dry_run);

@@ -1,0 +1,57 @@
+#include "interchange/tool_command.h"
+
+#include <cstdio>
+
+#include "cli/book_places.h"
+#include "cli/command_line.h"
+
+namespace telvora {
+
+void Complain(const std::string& text) {
+  std::fprintf(stderr, "telvora: %s\n", text.c_str());
+}
+
+std::optional<int> RefusedStart(std::string_view command, const std::string& error,
+                                const std::string& usage, const std::string& book_dir) {
+  if (!error.empty()) {
+    std::fprintf(stderr, "telvora %.*s: %s\n%s", static_cast<int>(command.size()), command.data(),
+                 error.c_str(), usage.c_str());
+    return kMisusedExitCode;
+  }
+  if (book_dir.empty()) {
+    Complain("no book directory: give one with -d DIR or set TELVORA_BOOK_DIR");
+    return 1;
+  }
+  return std::nullopt;
+}
+
+bool WriteStandardOutput(std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+         std::fflush(stdout) == 0;
+}
+
+bool ReadBookEntries(const std::string& book_dir, std::vector<Entry>* entries) {
+  ToolBook book;
+  if (!book.Open(book_dir)) {
+    Complain(book.error());
+    return false;
+  }
+  *entries = book.Entries();
+  return true;
+}
+
+bool OpenBookToChange(ToolBook& book, const std::string& book_dir, bool dry_run) {
+  if (!dry_run) {
+    if (const std::string error = MakeBookDir(book_dir); !error.empty()) {
+      Complain(error);
+      return false;
+    }
+  }
+  if (!book.OpenToChange(book_dir)) {
+    Complain(book.error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace telvora
