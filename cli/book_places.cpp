@@ -7,17 +7,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
+
+#include "platform/posix/path_names.h"
 
 namespace telvora {
 namespace {
 
 std::string Absolute(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) absolute = path;
-  std::string normal = absolute.lexically_normal().string();
+  std::string absolute = AbsolutePath(path);
+  if (absolute.empty()) absolute = path;
+  std::string normal = LexicallyNormal(absolute);
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   return normal;
 }
@@ -77,15 +77,13 @@ std::string MakeBookDir(const std::string& dir) {
 
 std::string HelpFileBeside(const std::string& executable) {
   if (executable.empty()) return "";
-  const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
-  return (bin / ".." / "share" / "telvora" / "phone.hlp").lexically_normal().string();
+  return LexicallyNormal(JoinPath(ParentPath(executable), "../share/telvora/phone.hlp"));
 }
 
 std::string InstalledHelpFile() {
-  std::error_code error;
-  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "";
-  return HelpFileBeside(executable.string());
+  const std::string executable = ReadSymlink("/proc/self/exe");
+  if (executable.empty()) return "";
+  return HelpFileBeside(executable);
 }
 
 }  // namespace telvora

@@ -37,7 +37,7 @@ state, zip code, home and work telephone numbers and a line of notes) in one
 file. It runs full screen in an 80 x 25 terminal, driven from the keyboard and
 the mouse: it finds entries by any part of the name, changes and deletes them,
 and prints one card or the whole book on any printer that CUPS drives.")
-# The shared libraries the program links (libc, ncursesw) give its dependencies. libcups is
+# The shared libraries the program links (libc, libtinfo) give its dependencies. libcups is
 # loaded only when printing starts, so dpkg-shlibdeps cannot see it: it is named here (its
 # package is libcups2t64 from Debian 13 on). The print scheduler may be on another machine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -24,7 +24,9 @@ void WriteRecord(RecordFile& file, const Entry& entry, ErrorSite site, int recor
 // Everything after the records, to the end of the file, into `rest`; failures count as the
 // record after the last.
 void ReadTrailingBytes(RecordFile& file, std::vector<uint8_t>& rest, ErrorSite site, int record) {
-  constexpr size_t kChunk = 64 * 1024;
+  // Small: nearly every file has nothing after its records, and a chunk is zeroed before
+  // the read.
+  constexpr size_t kChunk = 4 * 1024;
   rest.clear();
   for (;;) {
     const size_t have = rest.size();

@@ -1,14 +1,18 @@
 #include "platform/ncurses/terminal_host.h"
 
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
-// From term.h, whose capability macros (lines, columns, ...) would clash with ordinary names.
-extern "C" int tputs(const char* text, int affected_lines, int (*put)(int));
-extern "C" int setupterm(const char* name, int fd, int* error);
-extern "C" struct term* set_curterm(struct term* terminal);
-extern "C" int del_curterm(struct term* terminal);
+// The terminfo library (libtinfo) only: the screen is drawn, and the modes are set, here.
+// Declared as in term.h, whose capability macros (lines, columns, ...) would clash with
+// ordinary names.
+extern "C" {
+char* tigetstr(const char* name);
+int tigetnum(const char* name);
+int tigetflag(const char* name);
+char* tiparm(const char* capability, ...);
+int tputs(const char* text, int affected_lines, int (*put)(int));
+int setupterm(const char* name, int fd, int* error);
+struct term* set_curterm(struct term* terminal);
+int del_curterm(struct term* terminal);
+}
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -49,11 +53,26 @@ int AppendToExpansion(int c) {
   g_expanding->push_back(static_cast<char>(c));
   return c;
 }
+// Delays ($<5>) left out, as curses leaves them out for a terminal that has flow control
+// (xon) or no padding baud rate: no terminal of these days needs them.
+std::string WithoutPadding(std::string text) {
+  for (size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+    const size_t end = text.find('>', at);
+    if (end == std::string::npos || text.find_first_not_of("0123456789.*/", at + 2) != end) {
+      at += 2;
+      continue;
+    }
+    text.erase(at, end + 1 - at);
+  }
+  return text;
+}
 std::string Expanded(const char* capability) {
   if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return "";
+  static const bool padded = tigetflag("xon") <= 0 && tigetnum("pb") > 0;
+  const std::string text = padded ? capability : WithoutPadding(capability);
   std::string out;
   g_expanding = &out;
-  tputs(capability, 1, AppendToExpansion);
+  tputs(text.c_str(), 1, AppendToExpansion);
   g_expanding = nullptr;
   return out;
 }
@@ -84,6 +103,19 @@ int OpenOutput() {
   return fd;
 }
 
+// The modes the program runs in, made from the user's as curses makes them (cbreak, raw,
+// noecho, nonl, intrflush off): each key as it is typed, nothing echoed or translated, no
+// signal from the keyboard, no flush of output at the break key.
+termios ProgramModesOf(termios modes) {
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+  modes.c_lflag |= NOFLSH;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  return modes;
+}
+
 int SetModes(const termios& modes, int when) {
   int result;
   do {
@@ -111,6 +143,7 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   ~NcursesTerminal() override {
     Close("");
     if (output_fd_ != STDOUT_FILENO) close(output_fd_);
+    del_curterm(set_curterm(nullptr));
   }
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
@@ -169,9 +202,8 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   void LeaveTerminal();
   // The program's screen again (the modes are set before).
   void EnterTerminal();
-  // The terminal library's own ending, with its output sent nowhere: the terminal has been
-  // given back already, or takes no output.
-  void EndQuietly();
+  // What the terminal is sent first: its modes for a full screen, and the screen cleared.
+  std::string StartCodes() const;
   // Attributes off, cursor shown, mouse reporting off, cursor shape as the user had it.
   std::string ResetCodes();
   TerminalCodes Codes() const;
@@ -181,7 +213,6 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   ScreenModel& screen_;
   Printer& printer_;
   PosixFileSystem files_;
-  SCREEN* terminal_ = nullptr;
   struct termios saved_termios_ = {};  // the modes as the user had them, put back at the end
   struct termios program_modes_ = {};  // the modes the program runs in
   int output_fd_ = STDOUT_FILENO;      // where the program's own output goes
@@ -228,56 +259,22 @@ bool NcursesTerminal::Start(std::string* error) {
     *error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
     return false;
   }
-  // The type is looked up on its own first: a newterm that fails on an unknown type
-  // leaves its half-made screen behind.
   int lookup_error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &lookup_error) != OK) {
-    *error = std::string("the terminal type '") + term + "' cannot be used";
-    return false;
-  }
-  del_curterm(set_curterm(nullptr));
-  // The signals are taken first: the terminal library then sets up no handlers of its own,
-  // and the end gives the process back the actions it came with.
-  terminal_signals::Install();
-  // The screen is drawn here, not by the terminal library: its screen buffers (three of
-  // the window's size, some 28 bytes a cell) are made one column wide. Its rows stay the
-  // window's, for the scrolling region it sets and the last line it leaves the cursor on.
-  const char* columns_set = std::getenv("COLUMNS");
-  const std::string user_columns = columns_set ? columns_set : "";
-  setenv("COLUMNS", "1", 1);
-  terminal_ = newterm(nullptr, stdout, stdin);
-  if (columns_set) {
-    setenv("COLUMNS", user_columns.c_str(), 1);
-  } else {
-    unsetenv("COLUMNS");
-  }
-  if (terminal_ == nullptr) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
-    terminal_signals::Restore();
+  if (setupterm(nullptr, STDOUT_FILENO, &lookup_error) != 0) {
     *error = std::string("the terminal type '") + term + "' cannot be used";
     return false;
   }
   if (Capability("cup").empty()) {
-    endwin();
-    delscreen(terminal_);
-    terminal_ = nullptr;
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios_);
-    terminal_signals::Restore();
+    del_curterm(set_curterm(nullptr));
     *error = std::string("the terminal type '") + term + "' cannot place the cursor";
     return false;
   }
+  // The signals are taken before the modes are set, and the end gives the process back the
+  // actions it came with.
+  terminal_signals::Install();
+  SetModes(ProgramModesOf(saved_termios_), TCSADRAIN);
   open_ = true;
-
-  raw();
-  noecho();
-  nonl();
-  meta(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  typeahead(-1);
-  // ncurses sends its start-up strings (the alternate screen among them) on its first
-  // refresh; from then on the screen is drawn here, through a ScreenWriter.
-  refresh();
-  rows_ = LINES;
+  rows_ = tigetnum("lines") > 0 ? tigetnum("lines") : kRows;
   columns_ = tigetnum("cols") > 0 ? tigetnum("cols") : kColumns;
   struct winsize size = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -288,6 +285,7 @@ bool NcursesTerminal::Start(std::string* error) {
   tcgetattr(STDIN_FILENO, &program_modes_);
   const int own_output = OpenOutput();
   if (own_output >= 0) output_fd_ = own_output;
+  WriteAll(StartCodes());
 
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -399,47 +397,42 @@ void NcursesTerminal::Close(std::string_view final_line) {
   open_ = false;
   terminal_signals::SetTerminalHeld(false);
   const bool held = !suspended_;
-  if (hangup_ || suspended_) {
-    // The terminal may have stopped reading (or be the shell's now): nothing here waits on
-    // it for long.
-    if (held) LeaveTerminal();
-    EndQuietly();
-  } else {
-    WriteAll(ResetCodes());
-    endwin();
-    delscreen(terminal_);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios_);
-  }
-  terminal_ = nullptr;
+  // After a hang-up the terminal may have stopped reading: nothing here waits on it for
+  // long. A program stopped or in the background has given the terminal back already.
+  if (held) LeaveTerminal();
   terminal_signals::Restore();
   // Without an alternate screen the last picture would stay under the user's shell.
   if (held && !alternate_screen_) WriteAll(clear_);
   if (!final_line.empty()) WriteAll(final_line);
 }
 
+std::string NcursesTerminal::StartCodes() const {
+  // As curses starts: the line-drawing set enabled, the alternate screen, the scrolling
+  // region the whole window, attributes and insert mode off, automatic margins as terminfo
+  // has them, eight-bit input (meta) on, the screen cleared.
+  std::string codes = ExpandedCapability("enacs") + ExpandedCapability("smcup");
+  if (const std::string csr = Capability("csr"); !csr.empty()) {
+    codes += Expanded(tiparm(csr.c_str(), 0, rows_ - 1));
+  }
+  codes += ExpandedCapability("sgr0") + ExpandedCapability("rmir");
+  if (!Capability("smam").empty() && !Capability("rmam").empty()) {
+    codes += ExpandedCapability(tigetflag("am") > 0 ? "smam" : "rmam");
+  }
+  return codes + ExpandedCapability("smm") + ExpandedCapability("clear");
+}
+
 void NcursesTerminal::LeaveTerminal() {
   std::string bytes = ResetCodes();
-  // As the terminal library leaves: on the last line, then out of the alternate screen.
+  // As curses leaves: on the last line, out of the alternate screen, at the start of the
+  // line, the keypad in its usual mode.
   bytes += Expanded(tiparm(Capability("cup").c_str(), rows_ - 1, 0));
-  bytes += ExpandedCapability("rmcup");
+  bytes += ExpandedCapability("rmcup") + "\r" + ExpandedCapability("rmkx");
   WriteAll(bytes);
   SetModes(saved_termios_, hangup_ ? TCSANOW : TCSADRAIN);
 }
 
 void NcursesTerminal::EnterTerminal() {
   WriteAll(ExpandedCapability("enacs") + ExpandedCapability("smcup"));
-}
-
-void NcursesTerminal::EndQuietly() {
-  const int saved = dup(STDOUT_FILENO);
-  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0) {
-    endwin();
-    dup2(saved, STDOUT_FILENO);
-  }
-  if (nowhere >= 0) close(nowhere);
-  if (saved >= 0) close(saved);
-  delscreen(terminal_);
 }
 
 void NcursesTerminal::Suspend() {
@@ -578,7 +571,6 @@ void NcursesTerminal::HandleResize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
     columns_ = size.ws_col;
-    resize_term(rows_, 1);  // so that ncurses leaves the cursor on the last line at the end
     place_ = ScreenPlace(rows_, columns_, kRows, kColumns);
   }
   writer_->Invalidate();  // the terminal may have moved things: send the whole screen again

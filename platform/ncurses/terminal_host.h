@@ -1,4 +1,4 @@
-// The real host: the user's terminal through ncursesw (keyboard, mouse, screen), the
+// The real host: the user's terminal through terminfo (keyboard, mouse, screen), the
 // real clock and the terminal's bell, files in the book's directory and the printer.
 #pragma once
 

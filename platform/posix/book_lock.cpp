@@ -9,9 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
 
+#include "platform/posix/path_names.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/temp_names.h"
 
@@ -20,17 +20,17 @@ namespace {
 
 constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
 
-std::string AbsolutePath(const std::string& path) {
-  const std::filesystem::path p(path);
-  std::error_code error;
-  const std::filesystem::path directory =
-      std::filesystem::weakly_canonical(std::filesystem::absolute(p, error).parent_path(), error);
-  if (error) return std::filesystem::absolute(p).lexically_normal().string();
-  return (directory / p.filename()).string();
+// `path` absolute, its directory's links and dots resolved.
+std::string RealPathOf(const std::string& path) {
+  const std::string absolute = AbsolutePath(path);
+  if (absolute.empty()) return LexicallyNormal(path);  // no working directory to read
+  const std::string directory = WeaklyCanonical(ParentPath(absolute));
+  if (directory.empty()) return LexicallyNormal(absolute);
+  return JoinPath(directory, FileName(path));
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::string directory = std::filesystem::path(path).parent_path().string();
+  const std::string directory = ParentPath(path);
   return directory.empty() ? "/" : directory;
 }
 
@@ -114,12 +114,12 @@ std::string BookLock::InUseMessage() const {
 }
 
 void BookLock::RemoveStaleTempFilesOf(const std::string& name) const {
-  if (fd_ >= 0) RemoveStaleTempFiles(AbsolutePath(FileBehindLink(name)));
+  if (fd_ >= 0) RemoveStaleTempFiles(RealPathOf(FileBehindLink(name)));
 }
 
 void BookLock::RemoveStaleTempFiles(const std::string& path) const {
   const std::string directory = DirectoryOf(path);
-  const std::string file_name = std::filesystem::path(path).filename().string();
+  const std::string file_name = FileName(path);
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return;
   while (const dirent* item = ::readdir(listing)) {

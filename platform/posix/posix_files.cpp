@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
+#include "platform/posix/path_names.h"
 #include "platform/posix/temp_names.h"
 
 namespace telvora {
@@ -145,7 +145,8 @@ class PosixRecordFile : public RecordFile {
   }
 
  private:
-  static constexpr size_t kReadAhead = 64 * 1024;
+  // Some hundred records: a whole book in ten reads, and few pages of memory touched.
+  static constexpr size_t kReadAhead = 16 * 1024;
 
   // Moves the file position back to just after what the caller has read.
   int DropReadAhead() {
@@ -161,7 +162,7 @@ class PosixRecordFile : public RecordFile {
 };
 
 std::string DirectoryOf(const std::string& path) {
-  const std::string directory = std::filesystem::path(path).parent_path().string();
+  const std::string directory = ParentPath(path);
   return directory.empty() ? "." : directory;
 }
 
@@ -501,10 +502,8 @@ std::string FileBehindLink(const std::string& path) {
     std::vector<char> target(PATH_MAX + 1);
     const ssize_t n = ::readlink(current.c_str(), target.data(), target.size() - 1);
     if (n <= 0) return current;
-    const std::filesystem::path next(std::string(target.data(), static_cast<size_t>(n)));
-    current = (next.is_absolute() ? next : std::filesystem::path(current).parent_path() / next)
-                  .lexically_normal()
-                  .string();
+    const std::string next(target.data(), static_cast<size_t>(n));
+    current = LexicallyNormal(JoinPath(ParentPath(current), next));
   }
   return current;
 }

@@ -26,7 +26,7 @@ VERSION=$(dpkg-deb -f "$DEB" Version)
 # The dependencies: those dpkg-shlibdeps finds in the program's shared libraries, and
 # libcups, which the program loads only when it prints.
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for library in 'libc6 (>= ' 'libncursesw6' 'libcups2'; do
+for library in 'libc6 (>= ' 'libtinfo6' 'libcups2'; do
   [[ "$DEPENDS" == *"$library"* ]] || fail "Depends lacks $library: $DEPENDS"
 done
 
