@@ -360,10 +360,10 @@ TerminalCodes NcursesTerminal::Codes() const {
   codes.bold = ExpandedCapability("bold");
   codes.reverse = ExpandedCapability("rev");
   codes.underline = ExpandedCapability("smul");
-  if (!utf8_) {
-    codes.line_drawing_on = ExpandedCapability("smacs");
-    codes.line_drawing_off = ExpandedCapability("rmacs");
-  }
+  // In UTF-8 the line-drawing set is never selected; the code for the normal set still
+  // shows the part of the reset that need not go out again.
+  if (!utf8_) codes.line_drawing_on = ExpandedCapability("smacs");
+  codes.line_drawing_off = ExpandedCapability("rmacs");
   codes.clear = ExpandedCapability("clear");
   codes.erase_line = ExpandedCapability("el");
   codes.erase = WithParameter("ech");

@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "screen/cp437.h"
@@ -52,19 +53,21 @@ size_t SgrAt(const std::string& text, size_t at, std::string* parameters) {
 // Consecutive rendition sequences as one: ESC[m ESC[1m ESC[31m becomes ESC[0;1;31m.
 std::string JoinSgr(const std::string& codes) {
   std::string out;
-  std::optional<std::string> pending;
+  bool pending = false;  // rendition parameters are gathered in `joined`
+  std::string joined;
   auto flush = [&] {
-    if (pending) out += "\x1b[" + *pending + "m";
-    pending.reset();
+    if (pending) out += "\x1b[" + joined + "m";
+    pending = false;
   };
   for (size_t i = 0; i < codes.size();) {
     std::string parameters;
     if (const size_t length = SgrAt(codes, i, &parameters)) {
       if (pending) {
-        if (pending->empty()) *pending = "0";
-        *pending += ";" + (parameters.empty() ? std::string("0") : parameters);
+        if (joined.empty()) joined = "0";
+        joined += ";" + (parameters.empty() ? std::string("0") : parameters);
       } else {
-        pending = parameters;
+        joined = parameters;
+        pending = true;
       }
       i += length;
     } else {
@@ -103,13 +106,19 @@ std::string ScreenWriter::RenditionCodes(const Rendition& wanted, Modes* modes) 
                      (wanted.foreground < 0 && now_known->foreground >= 0) ||
                      (wanted.background < 0 && now_known->background >= 0);
   if (reset) {
-    out += codes_.reset;
-    modes->rendition = Rendition{};
     // The reset may select the normal character set too; where it holds the code for it,
-    // it does.
-    modes->line_drawing.reset();
-    if (!codes_.line_drawing_off.empty() &&
-        codes_.reset.find(codes_.line_drawing_off) != std::string::npos) {
+    // it does, and that part is left out where the normal set is known to be selected.
+    std::string codes = codes_.reset;
+    const size_t normal_set =
+        codes_.line_drawing_off.empty() ? std::string::npos : codes.find(codes_.line_drawing_off);
+    if (normal_set != std::string::npos && modes->line_drawing == false) {
+      codes.erase(normal_set, codes_.line_drawing_off.size());
+    }
+    out += codes;
+    modes->rendition = Rendition{};
+    if (normal_set == std::string::npos) {
+      modes->line_drawing.reset();
+    } else {
       modes->line_drawing = false;
     }
   }
@@ -313,42 +322,102 @@ void ScreenWriter::Advance(int row, int column) {
   cursor_column_ = 0;
 }
 
-std::string ScreenWriter::Update(const Picture& picture) {
-  std::string out;
-  if (picture.width != shown_.width || picture.height != shown_.height) full_ = true;
-  if (!picture.cursor_visible && cursor_visible_ != false && !codes_.hide_cursor.empty()) {
-    out += codes_.hide_cursor;
-    cursor_visible_ = false;
-  }
-  if (full_) {
-    // Clear in the commonest rendition where clearing fills in colour; then only the
-    // cells that differ from it need sending.
-    std::vector<std::pair<Rendition, int>> counts;
-    for (const OutCell& cell : picture.cells) {
-      if (cell.ch != ' ') continue;
-      auto it = counts.begin();
-      while (it != counts.end() && !(it->first == cell.rendition)) ++it;
-      if (it == counts.end()) {
-        counts.emplace_back(cell.rendition, 1);
-      } else {
-        ++it->second;
-      }
+std::string ScreenWriter::Clear(const Picture& picture) {
+  // Clear in the commonest rendition where clearing fills in colour; then only the cells
+  // that differ from it need sending.
+  std::vector<std::pair<Rendition, int>> counts;
+  for (const OutCell& cell : picture.cells) {
+    if (cell.ch != ' ') continue;
+    auto it = counts.begin();
+    while (it != counts.end() && !(it->first == cell.rendition)) ++it;
+    if (it == counts.end()) {
+      counts.emplace_back(cell.rendition, 1);
+    } else {
+      ++it->second;
     }
-    Rendition fill;
-    if (codes_.erase_in_colour && !counts.empty()) {
-      auto best = counts.begin();
-      for (auto it = counts.begin(); it != counts.end(); ++it) {
-        if (it->second > best->second) best = it;
-      }
-      if (!best->first.reverse && !best->first.underline) fill = WithoutLineDrawing(best->first);
-    }
-    out += RenditionCodes(fill, &modes_);
-    out += codes_.clear;
-    shown_ = Picture(picture.width, picture.height, OutCell{' ', fill});
-    next_known_ = cursor_known_ = true;
-    cursor_row_ = cursor_column_ = 0;
-    full_ = false;
   }
+  Rendition fill;
+  if (codes_.erase_in_colour && !counts.empty()) {
+    auto best = counts.begin();
+    for (auto it = counts.begin(); it != counts.end(); ++it) {
+      if (it->second > best->second) best = it;
+    }
+    if (!best->first.reverse && !best->first.underline) fill = WithoutLineDrawing(best->first);
+  }
+  std::string out = RenditionCodes(fill, &modes_) + codes_.clear;
+  shown_ = Picture(picture.width, picture.height, OutCell{' ', fill});
+  next_known_ = cursor_known_ = true;
+  cursor_row_ = cursor_column_ = 0;
+  full_ = false;
+  return out;
+}
+
+std::vector<std::vector<int>> ScreenWriter::Islands(const Picture& picture) const {
+  constexpr int kLongest = 8;
+  constexpr size_t kKinds = 8;
+  std::vector<std::pair<Rendition, std::vector<int>>> kinds;
+  for (int row = 0; row < picture.height; ++row) {
+    for (int column = 0, end = 0; column < picture.width; column = end) {
+      const Rendition& rendition = picture.At(row, column).rendition;
+      bool changed = false;
+      for (end = column; end < picture.width && picture.At(row, end).rendition == rendition;
+           ++end) {
+        changed = changed || !LooksSame(picture.At(row, end), shown_.At(row, end));
+      }
+      if (!changed || end - column > kLongest) continue;
+      auto kind = kinds.begin();
+      while (kind != kinds.end() && !(kind->first == rendition)) ++kind;
+      if (kind == kinds.end()) kind = kinds.insert(kinds.end(), {rendition, {}});
+      for (int k = column; k < end; ++k) kind->second.push_back(row * picture.width + k);
+    }
+  }
+  std::stable_sort(kinds.begin(), kinds.end(),
+                   [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+  std::vector<std::vector<int>> islands;
+  for (auto& kind : kinds) {
+    if (islands.size() == kKinds) break;
+    islands.push_back(std::move(kind.second));
+  }
+  return islands;
+}
+
+Picture ScreenWriter::FirstPass(const Picture& picture, const std::vector<bool>& deferred) const {
+  Picture first = picture;
+  for (int row = 0; row < picture.height; ++row) {
+    for (int column = 0; column < picture.width; ++column) {
+      if (!deferred[row * picture.width + column]) continue;
+      OutCell& cell = first.At(row, column);
+      const bool after_written =
+          column > 0 && !LooksSame(first.At(row, column - 1), shown_.At(row, column - 1));
+      cell = after_written ? OutCell{' ', first.At(row, column - 1).rendition}
+                           : shown_.At(row, column);
+    }
+  }
+  return first;
+}
+
+int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::string* out) {
+  const OutCell& cell = shown_.At(row, column);
+  if (!codes_.repeat || cell.rendition.line_drawing) return column;
+  const bool last_row = row == picture.height - 1;
+  const int limit = last_row && !codes_.last_cell_safe ? picture.width - 1 : picture.width;
+  int last_changed = column;
+  for (int end = column + 1; end < limit && LooksSame(picture.At(row, end), cell); ++end) {
+    if (!LooksSame(shown_.At(row, end), cell)) last_changed = end;
+  }
+  const int more = last_changed - column;
+  if (more == 0) return column;
+  std::string code = codes_.repeat(more);
+  std::string glyph;
+  PutGlyph(cell.ch, &glyph);
+  if (code.empty() || code.size() >= glyph.size() * static_cast<size_t>(more)) return column;
+  *out += code;
+  for (int k = column + 1; k <= last_changed; ++k) shown_.At(row, k) = cell;
+  Advance(row, last_changed);
+  return last_changed;
+}
+
+void ScreenWriter::WriteCells(const Picture& picture, std::string* out) {
   for (int row = 0; row < picture.height; ++row) {
     for (int column = 0; column < picture.width; ++column) {
       if (LooksSame(picture.At(row, column), shown_.At(row, column))) continue;
@@ -356,56 +425,80 @@ std::string ScreenWriter::Update(const Picture& picture) {
       if (last_row && column == picture.width - 1 && !codes_.last_cell_safe) continue;
       OutCell cell = picture.At(row, column);
       if (PlainBlank(cell)) cell.rendition = BlankRendition(picture, row, column);
-      Reach(row, column, cell.rendition, false, &out);
-      if (const int erased = EraseBlanks(picture, row, column, cell.rendition, &out)) {
+      Reach(row, column, cell.rendition, false, out);
+      if (const int erased = EraseBlanks(picture, row, column, cell.rendition, out)) {
         column += erased - 1;
         continue;
       }
-      PutGlyph(cell.ch, &out);
+      PutGlyph(cell.ch, out);
       shown_.At(row, column) = cell;
       Advance(row, column);
-      if (!codes_.repeat || cell.rendition.line_drawing) continue;
-      // A run of the same character, as the character repeated.
-      int end = column + 1;
-      const int limit = last_row && !codes_.last_cell_safe ? picture.width - 1 : picture.width;
-      int last_changed = column;
-      while (end < limit && LooksSame(picture.At(row, end), cell)) {
-        if (!LooksSame(shown_.At(row, end), cell)) last_changed = end;
-        ++end;
-      }
-      const int more = last_changed - column;
-      if (more == 0) continue;
-      std::string code = codes_.repeat(more);
-      std::string glyph;
-      PutGlyph(cell.ch, &glyph);
-      if (code.empty() || code.size() >= glyph.size() * static_cast<size_t>(more)) continue;
-      out += code;
-      for (int k = column + 1; k <= last_changed; ++k) shown_.At(row, k) = cell;
-      column = last_changed;
-      Advance(row, column);
+      column = RepeatRun(picture, row, column, out);
     }
   }
-  if (picture.cursor_visible) {
-    // What is typed next most likely goes under the cursor, in that cell's colours: set
-    // them now, so that a typed character costs the character alone.
-    if (picture.cursor_row >= 0 && picture.cursor_row < picture.height &&
-        picture.cursor_column >= 0 && picture.cursor_column < picture.width) {
-      Reach(picture.cursor_row, picture.cursor_column,
-            picture.At(picture.cursor_row, picture.cursor_column).rendition, true, &out);
-    } else {
-      const bool there = cursor_known_ && cursor_row_ == picture.cursor_row &&
-                         cursor_column_ == picture.cursor_column;
-      if (!there) out += Movement(picture.cursor_row, picture.cursor_column);
-      next_known_ = cursor_known_ = true;
-      cursor_row_ = picture.cursor_row;
-      cursor_column_ = picture.cursor_column;
-    }
-    if (cursor_visible_ != true) {
-      out += codes_.show_cursor;
-      cursor_visible_ = true;
-    }
+}
+
+void ScreenWriter::PlaceCursor(const Picture& picture, std::string* out) {
+  if (!picture.cursor_visible) return;
+  const int row = picture.cursor_row;
+  const int column = picture.cursor_column;
+  const bool inside = row >= 0 && row < picture.height && column >= 0 && column < picture.width;
+  const bool there = cursor_known_ && cursor_row_ == row && cursor_column_ == column;
+  // Right after a character just written, typing most likely goes on in its rendition.
+  const bool typing = there && inside && column > 0 && shown_.At(row, column - 1).ch != ' ';
+  if (inside && !typing) {
+    // Elsewhere what is typed next goes under the cursor, in that cell's colours and never
+    // from the line-drawing set: set them now, so that a typed character costs the
+    // character alone.
+    Reach(row, column, WithoutLineDrawing(picture.At(row, column).rendition), true, out);
+  } else {
+    if (!there) *out += Movement(row, column);
+    next_known_ = cursor_known_ = true;
+    cursor_row_ = row;
+    cursor_column_ = column;
   }
+  if (cursor_visible_ != true) {
+    *out += codes_.show_cursor;
+    cursor_visible_ = true;
+  }
+}
+
+std::string ScreenWriter::Draw(const Picture& picture, const std::vector<bool>& deferred) {
+  std::string out;
+  if (std::find(deferred.begin(), deferred.end(), true) != deferred.end()) {
+    WriteCells(FirstPass(picture, deferred), &out);
+  }
+  WriteCells(picture, &out);
+  PlaceCursor(picture, &out);
   return out;
+}
+
+std::string ScreenWriter::Update(const Picture& picture) {
+  std::string out;
+  if (picture.width != shown_.width || picture.height != shown_.height) full_ = true;
+  if (!picture.cursor_visible && cursor_visible_ != false && !codes_.hide_cursor.empty()) {
+    out += codes_.hide_cursor;
+    cursor_visible_ = false;
+  }
+  if (full_) out += Clear(picture);
+  // Row by row first; then with the islands of one rendition after another left for the
+  // second pass, each kept where it makes the whole shorter.
+  std::vector<bool> deferred(picture.cells.size(), false);
+  ScreenWriter best = *this;
+  std::string drawn = best.Draw(picture, deferred);
+  for (const std::vector<int>& island : Islands(picture)) {
+    std::vector<bool> more = deferred;
+    for (const int cell : island) more[cell] = true;
+    ScreenWriter trial = *this;
+    std::string bytes = trial.Draw(picture, more);
+    if (bytes.size() < drawn.size()) {
+      best = std::move(trial);
+      drawn = std::move(bytes);
+      deferred = std::move(more);
+    }
+  }
+  *this = std::move(best);
+  return out + drawn;
 }
 
 }  // namespace telvora

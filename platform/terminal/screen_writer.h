@@ -1,6 +1,7 @@
 // Works out the bytes that bring a terminal from what it shows to a new picture: only the
 // cells that changed, the shortest cursor moves by the terminal's own strings, colour
-// changes only of what changes, blanks erased and runs repeated where that is shorter.
+// changes only of what changes, blanks erased and runs repeated where that is shorter;
+// short runs in a rendition of their own may go out in a second pass, together.
 // The terminal's state (colours, attributes, cursor) is kept from one update to the next,
 // so a typed character in an input field costs the character alone. Pure: the control
 // strings of the terminal are given.
@@ -60,6 +61,8 @@ struct TerminalCodes {
   std::function<std::string(int colour)> background;
   std::string reset;  // all attributes and colours off
   std::string bold, reverse, underline;
+  // The line-drawing set on and off; off alone: the set is never selected, but the reset's
+  // part that selects the normal set is known.
   std::string line_drawing_on, line_drawing_off;
   std::string clear;       // clears the screen and puts the cursor at the top-left
   std::string erase_line;  // blanks from the cursor to the end of the row
@@ -89,6 +92,24 @@ class ScreenWriter {
     std::optional<Rendition> rendition;
     std::optional<bool> line_drawing;
   };
+  // The clearing that a full update starts with.
+  std::string Clear(const Picture& picture);
+  // The rest of an update: the cells row by row, those marked in `deferred` in a second
+  // pass after the others, and then the cursor.
+  std::string Draw(const Picture& picture, const std::vector<bool>& deferred);
+  // Short runs of changed cells in a rendition that neither neighbour on the row has, as
+  // cell indices by rendition, the most cells first: candidates for the second pass.
+  std::vector<std::vector<int>> Islands(const Picture& picture) const;
+  // `picture` for the first pass: a deferred cell holds a blank in the rendition of the
+  // cell before it where that one is written too (a byte, no change of colours), else
+  // what the terminal shows there (nothing to write).
+  Picture FirstPass(const Picture& picture, const std::vector<bool>& deferred) const;
+  // The cells that differ from what the terminal shows, row by row.
+  void WriteCells(const Picture& picture, std::string* out);
+  // After the character just written at (`row`, `column`): the rest of its run as repeats
+  // where that is shorter; the last column done.
+  int RepeatRun(const Picture& picture, int row, int column, std::string* out);
+  void PlaceCursor(const Picture& picture, std::string* out);
   // The codes that take `modes` to `wanted`, with the attribute and colour sequences of
   // the same kind joined into one.
   std::string RenditionCodes(const Rendition& wanted, Modes* modes) const;

@@ -46,6 +46,18 @@ void Put(Picture* picture, int row, int column, const std::string& text, Renditi
   for (char c : text) picture->At(row, column++) = OutCell{static_cast<char32_t>(c), r};
 }
 
+// Single bytes with the line-drawing set through SO and SI, the reset selecting the normal
+// set as vt100's does.
+TerminalCodes Ecma48CodesForReset() {
+  TerminalCodes codes = Codes();
+  codes.utf8 = false;
+  codes.reset = "\x1b[m\x0f";
+  codes.bold = "\x1b[1m";
+  codes.line_drawing_on = "\x0e";
+  codes.line_drawing_off = "\x0f";
+  return codes;
+}
+
 TEST(ScreenWriter, SendsOnlyWhatChangedWithTheShortestMoves) {
   ScreenWriter writer(Codes());
   Picture picture(10, 3);
@@ -79,7 +91,8 @@ TEST(ScreenWriter, TypedCharacterCostsTheCharacterAlone) {
   picture.cursor_visible = true;
   picture.cursor_row = 1;
   picture.cursor_column = 2;
-  EXPECT_EQ(writer.Update(picture), "RF4B2CLR<1,2>F0B7......<2,0>F4B2x<1,2>F0B7S");
+  // The field in colours of its own goes out after the rest; the cursor is placed in them.
+  EXPECT_EQ(writer.Update(picture), "RF4B2CLR<2,0>x<1,2>F0B7......\r>2S");
   Put(&picture, 1, 2, "J", Colours(0, 7));
   picture.cursor_column = 3;
   EXPECT_EQ(writer.Update(picture), "J");
@@ -119,18 +132,20 @@ TEST(ScreenWriter, UnderlineEndsWhereTheNextCellHasNone) {
     int second_column;
     std::string expected;
   };
+  // Too long a run to be left for a second pass.
+  const std::string kRun(9, 'a');
   const std::vector<Case> cases = {
-      {"underline, then nothing", key_box, Rendition{}, 1, "HRCLRuaRb"},
-      {"reverse and underline, then reverse", label, field, 1, "HRCLRvuaRvb"},
-      {"underline in colours, then the colours", underlined_colours, Colours(1, 2), 1,
-       "HRCLRuF1B2aRF1B2b"},
-      {"underline, then a cell further on", key_box, Rendition{}, 4, "HRCLRua>3Rb"},
+      {"underline, then nothing", key_box, Rendition{}, 9, "HRCLRu" + kRun + "Rb"},
+      {"reverse and underline, then reverse", label, field, 9, "HRCLRvu" + kRun + "Rvb"},
+      {"underline in colours, then the colours", underlined_colours, Colours(1, 2), 9,
+       "HRCLRuF1B2" + kRun + "RF1B2b"},
+      {"underline, then a cell further on", key_box, Rendition{}, 12, "HRCLRu" + kRun + ">3Rb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScreenWriter writer(Codes());
-    Picture picture(6, 1);
-    Put(&picture, 0, 0, "a", c.first);
+    Picture picture(14, 1);
+    Put(&picture, 0, 0, kRun, c.first);
     Put(&picture, 0, c.second_column, "b", c.second);
     EXPECT_EQ(writer.Update(picture), c.expected);
   }
@@ -195,6 +210,136 @@ TEST(ScreenWriter, LineDrawingSetIsSelectedOnlyWhenItChanges) {
   Put(&picture, 0, 0, "lqk", lines);
   Put(&picture, 0, 3, "ab", Rendition{});
   EXPECT_EQ(writer.Update(picture), "HR}CLR{lqk}ab");
+}
+
+// Short runs in a rendition of their own (a shadow beside a box, a mark in a row) go out in
+// a second pass, together, where that is shorter than changing colours twice for each.
+TEST(ScreenWriter, ShortRunsInColoursOfTheirOwnGoOutInASecondPass) {
+  TerminalCodes codes = Codes();
+  codes.down1 = "\n";
+  codes.left1 = "\b";
+  const Rendition box = Colours(7, 6);
+  const Rendition shadow = Colours(0, 0);
+  const Rendition mark = Colours(1, 3);
+  struct Case {
+    const char* what;
+    std::function<void(Picture*)> draw;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a shadow left of a box: the box rows, then the shadow down its column",
+       [&](Picture* p) {
+         for (int row = 0; row < 3; ++row) {
+           Put(p, row, 1, "S", shadow);
+           Put(p, row, 2, "bbbb", box);
+         }
+       },
+       "  F7B6bbbb\n\r>2bbbb\n\r>2bbbb<0,1>F0B0S\n\bS\n\bS"},
+      {"a mark inside rows: a blank in the row's colours first, the marks after",
+       [&](Picture* p) {
+         for (int row = 0; row < 3; ++row) {
+           Put(p, row, 0, "aa", box);
+           Put(p, row, 2, "X", mark);
+           Put(p, row, 3, "aa", box);
+         }
+       },
+       "F7B6aa aa\n\raa aa\n\raa aa<0,2>F1B3X\n\bX\n\bX"},
+      {"a single mark: not worth a pass of its own",
+       [&](Picture* p) {
+         Put(p, 0, 0, "aa", box);
+         Put(p, 0, 2, "X", mark);
+         Put(p, 0, 3, "aa", box);
+       },
+       "F7B6aaF1B3XF7B6aa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenWriter writer(codes);
+    Picture picture(8, 3);
+    writer.Update(picture);
+    c.draw(&picture);
+    EXPECT_EQ(writer.Update(picture), c.expected);
+  }
+}
+
+// Typed text is never from the line-drawing set, and goes on in the rendition of what was
+// just typed: where the cursor waits, that is set beforehand, so each typed character
+// costs the character alone.
+TEST(ScreenWriter, CursorWaitsInTheRenditionOfTheNextTypedCharacter) {
+  TerminalCodes codes = Codes();
+  codes.utf8 = false;
+  codes.line_drawing_on = "{";
+  codes.line_drawing_off = "}";
+  Rendition filler;  // an input field's dots, from the line-drawing set
+  filler.reverse = true;
+  filler.line_drawing = true;
+  Rendition typed = filler;
+  typed.line_drawing = false;
+  Rendition underlined;
+  underlined.underline = true;
+  struct Case {
+    const char* what;
+    Rendition field, text;
+    std::string placed, first, second;
+  };
+  const std::vector<Case> cases = {
+      {"a field of line-drawing dots", filler, typed, " v{~~~~\r>1}S", "a", "b"},
+      {"typed text underlined in a plain field", Rendition{}, underlined, " ~~~~\r>1S", "ua", "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenWriter writer(codes);
+    Picture picture(8, 1);
+    writer.Update(picture);
+    Put(&picture, 0, 1, "~~~~", c.field);
+    picture.cursor_visible = true;
+    picture.cursor_column = 1;
+    EXPECT_EQ(writer.Update(picture), c.placed);
+    for (const char* typed_now : {"a", "b"}) {
+      Put(&picture, 0, picture.cursor_column, typed_now, c.text);
+      ++picture.cursor_column;
+      EXPECT_EQ(writer.Update(picture), typed_now == std::string("a") ? c.first : c.second);
+    }
+  }
+}
+
+// A reset that also selects the normal character set leaves that part out where the normal
+// set is known to be selected: the rest joins the rendition codes after it.
+TEST(ScreenWriter, ResetSelectsTheNormalSetOnlyWhereNeeded) {
+  const std::string run(9, 'x');  // too long to be left for a second pass
+  Rendition bold;
+  bold.bold = true;
+  Rendition bold_lines = bold;
+  bold_lines.line_drawing = true;
+  TerminalCodes utf8 = Ecma48CodesForReset();
+  utf8.utf8 = true;
+  utf8.line_drawing_on.clear();  // never selected, but the reset's part is known
+  struct Case {
+    const char* what;
+    TerminalCodes codes;
+    Rendition third;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"single bytes: kept after the line-drawing set", Ecma48CodesForReset(), bold_lines,
+       "H\x1b[m\x0f"
+       "CLR\x1b[1m" +
+           run + "\x1b[m" + run + "\x1b[1m\x0e" + run + "\x1b[m\x0f" + run},
+      {"UTF-8: only the first time", utf8, bold,
+       "H\x1b[m\x0f"
+       "CLR\x1b[1m" +
+           run + "\x1b[m" + run + "\x1b[1m" + run + "\x1b[m" + run},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenWriter writer(c.codes);
+    Picture picture(36, 1);
+    Put(&picture, 0, 0, run, bold);
+    Put(&picture, 0, 9, run, Rendition{});
+    Put(&picture, 0, 18, run, c.third);
+    Put(&picture, 0, 27, run, Rendition{});
+    EXPECT_EQ(writer.Update(picture), c.expected);
+  }
 }
 
 }  // namespace
@@ -761,6 +906,14 @@ TEST(ScreenWriterOnTerminals, TrickyUpdatesShowExactly) {
        [&](Picture* p, const TerminalForms& f) {
          row_of(p, 1, 0, 9, 'w', 0x1E, f);
          for (int c = 3; c < 10; ++c) p->At(1, c) = OutCell{};
+       }},
+      {"a shadow left of a box with a mark inside: a second pass",
+       [&](Picture* p, const TerminalForms& f) {
+         for (int row = 1; row <= 3; ++row) {
+           row_of(p, row, 1, 1, 219, 0x08, f);
+           row_of(p, row, 2, 8, 196, 0x1F, f);
+           row_of(p, row, 5, 5, 'X', 0x4E, f);
+         }
        }},
       {"bold off and colours kept",
        [&](Picture* p, const TerminalForms& f) {
