@@ -398,7 +398,9 @@ Picture ScreenWriter::FirstPass(const Picture& picture, const std::vector<bool>&
 
 int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::string* out) {
   const OutCell& cell = shown_.At(row, column);
-  if (!codes_.repeat || cell.rendition.line_drawing) return column;
+  // Only ASCII is repeated: terminals that take rep for a character of several bytes
+  // (tmux 3.3 among them) repeat nothing, and all after it would stand too far left.
+  if (!codes_.repeat || cell.rendition.line_drawing || cell.ch >= 0x80) return column;
   const bool last_row = row == picture.height - 1;
   const int limit = last_row && !codes_.last_cell_safe ? picture.width - 1 : picture.width;
   int last_changed = column;

@@ -979,6 +979,13 @@ TEST(ScreenWriterOnTerminals, TakesTheCheapestWayByTheTerminalsStrings) {
       {"the background alone", [&](Picture* p) { put(p, 3, 10, "r", white_on_red); }, "\x1b[41mr"},
       {"a run of one character: repeated",
        [&](Picture* p) { put(p, 5, 0, std::string(30, '='), white_on_blue); }, "\n\n\r=\x1b[29b"},
+      {"a run of a character beyond ASCII: written out, not repeated",
+       [&](Picture* p) {
+         for (int column = 0; column < 4; ++column) {
+           p->At(5, column) = OutCell{U'\u2550', white_on_blue};
+         }
+       },
+       "\n\n\r\u2550\u2550\u2550\u2550"},
       {"blanks to the end of the row: erased",
        [&](Picture* p) { put(p, 3, 2, std::string(78, ' '), white_on_blue); }, "\x1b[8D\x1b[K"},
   };
