@@ -232,6 +232,7 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   int rows_ = 0;
   int columns_ = 0;
   ScreenPlace place_;  // where the program's screen stands in the window
+  Picture frame_;      // the window's picture last drawn, its storage used again
 
   InputDecoder decoder_;
   EventQueue events_{*this};
@@ -516,19 +517,11 @@ Picture NcursesTerminal::Blank() const {
 }
 
 void NcursesTerminal::Draw() {
-  Picture screen(kColumns, kRows);
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      screen.At(row - 1, column - 1) = look_.Of(screen_.At(column, row));
-    }
-  }
   const Cursor& cursor = screen_.cursor();
-  screen.cursor_visible = cursor.shape != CursorShape::Hidden;
-  screen.cursor_row = cursor.row - 1;
-  screen.cursor_column = cursor.column - 1;
-  const Picture picture = place_.Frame(screen);
-  std::string bytes = writer_->Update(picture);
-  if (picture.cursor_visible && shape_settable_ && cursor.shape != shape_sent_) {
+  place_.Frame([this](int row, int column) { return look_.Of(screen_.At(column + 1, row + 1)); },
+               {cursor.shape != CursorShape::Hidden, cursor.row - 1, cursor.column - 1}, &frame_);
+  std::string bytes = writer_->Update(frame_);
+  if (frame_.cursor_visible && shape_settable_ && cursor.shape != shape_sent_) {
     bytes += cursor.shape == CursorShape::Underline ? kCursorUnderline : kCursorBlock;
     shape_sent_ = cursor.shape;
   }

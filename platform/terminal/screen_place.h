@@ -3,12 +3,20 @@
 // Pure: the sizes are given.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "platform/terminal/screen_writer.h"
 #include "screen/input_event.h"
 
 namespace telvora {
+
+// The screen's cursor, from 0, and whether it shows.
+struct ScreenCursor {
+  bool visible = false;
+  int row = 0;
+  int column = 0;
+};
 
 class ScreenPlace {
  public:
@@ -19,8 +27,11 @@ class ScreenPlace {
   int top() const { return top_; }  // the rows above the screen
   int left() const { return left_; }
 
-  // The picture of the whole window: `screen` at its place, its cursor with it.
-  Picture Frame(const Picture& screen) const;
+  // The picture of the whole window in `frame`, its storage used again: the screen's cells,
+  // `cell(row, column)` from 0, at their place, the margin in the terminal's own colours,
+  // and the screen's cursor with them.
+  void Frame(const std::function<OutCell(int row, int column)>& cell, ScreenCursor cursor,
+             Picture* frame) const;
   // A mouse event of the terminal (positions from 1) as one of the screen: moves within it
   // relative to its top-left cell; a move into the margin, and a press while the pointer is
   // there, dropped. Other events pass as they are.

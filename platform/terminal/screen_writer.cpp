@@ -146,11 +146,11 @@ std::string ScreenWriter::Movement(int row, int column) const {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
   if (row == 0 && column == 0 && !codes_.home.empty()) consider(codes_.home);
-  if (!cursor_known_) return best;
-  if (row == cursor_row_ && column == cursor_column_) return "";
+  if (!state_.cursor_known) return best;
+  if (row == state_.cursor_row && column == state_.cursor_column) return "";
 
   std::vector<std::string> vertical;
-  const int rows = row - cursor_row_;
+  const int rows = row - state_.cursor_row;
   if (rows == 0) {
     vertical.emplace_back();
   } else {
@@ -162,7 +162,7 @@ std::string ScreenWriter::Movement(int row, int column) const {
     if (codes_.row) vertical.push_back(codes_.row(row));
   }
   std::vector<std::string> horizontal;
-  const int columns = column - cursor_column_;
+  const int columns = column - state_.cursor_column;
   if (columns == 0) {
     horizontal.emplace_back();
   } else {
@@ -172,7 +172,7 @@ std::string ScreenWriter::Movement(int row, int column) const {
     if (many) horizontal.push_back(many(n));
     if (!one.empty() && n <= kMaxSteps) horizontal.push_back(Times(one, n));
   }
-  if (!codes_.carriage_return.empty() && column != cursor_column_) {
+  if (!codes_.carriage_return.empty() && column != state_.cursor_column) {
     if (column == 0) {
       horizontal.push_back(codes_.carriage_return);
     } else {
@@ -182,7 +182,7 @@ std::string ScreenWriter::Movement(int row, int column) const {
       }
     }
   }
-  if (codes_.column && column != cursor_column_) horizontal.push_back(codes_.column(column));
+  if (codes_.column && column != state_.cursor_column) horizontal.push_back(codes_.column(column));
   for (const std::string& v : vertical) {
     for (const std::string& h : horizontal) {
       if (v.size() + h.size() < best.size()) best = v + h;
@@ -195,20 +195,20 @@ void ScreenWriter::Reach(int row, int column, const Rendition& rendition, bool p
                          std::string* out) {
   // Placing the cursor needs it there; for writing it is enough that the next character
   // lands there.
-  const bool there =
-      (place ? cursor_known_ : next_known_) && cursor_row_ == row && cursor_column_ == column;
-  Modes moved = modes_;
+  const bool there = (place ? state_.cursor_known : state_.next_known) &&
+                     state_.cursor_row == row && state_.cursor_column == column;
+  Modes moved = state_.modes;
   std::string best = there ? std::string() : Movement(row, column);
   best += RenditionCodes(rendition, &moved);
   // The cells in between are already right: writing them again may be shorter.
-  const int gap = column - cursor_column_;
-  if (!there && next_known_ && row == cursor_row_ && gap > 0 && gap <= kMaxRewrite &&
-      row < shown_.height && column <= shown_.width) {
-    Modes written = modes_;
+  const int gap = column - state_.cursor_column;
+  if (!there && state_.next_known && row == state_.cursor_row && gap > 0 && gap <= kMaxRewrite &&
+      row < state_.shown.height && column <= state_.shown.width) {
+    Modes written = state_.modes;
     std::string again;
     std::vector<Rendition> used;
-    for (int k = cursor_column_; k < column && again.size() <= best.size(); ++k) {
-      const OutCell& cell = shown_.At(row, k);
+    for (int k = state_.cursor_column; k < column && again.size() <= best.size(); ++k) {
+      const OutCell& cell = state_.shown.At(row, k);
       Rendition use = cell.rendition;
       if (PlainBlank(cell) && written.rendition && PlainBlank(*written.rendition) &&
           written.rendition->background == cell.rendition.background) {
@@ -223,26 +223,27 @@ void ScreenWriter::Reach(int row, int column, const Rendition& rendition, bool p
     if (again.size() <= best.size() && used.size() == static_cast<size_t>(gap)) {
       best = std::move(again);  // on a tie too: the same bytes
       moved = written;
-      for (int k = 0; k < gap; ++k) shown_.At(row, cursor_column_ + k).rendition = used[k];
+      for (int k = 0; k < gap; ++k)
+        state_.shown.At(row, state_.cursor_column + k).rendition = used[k];
     }
   }
   *out += best;
-  modes_ = moved;
-  if (!there) cursor_known_ = true;
-  next_known_ = true;
-  cursor_row_ = row;
-  cursor_column_ = column;
+  state_.modes = moved;
+  if (!there) state_.cursor_known = true;
+  state_.next_known = true;
+  state_.cursor_row = row;
+  state_.cursor_column = column;
 }
 
 int ScreenWriter::EraseBlanks(const Picture& picture, int row, int column,
                               const Rendition& rendition, std::string* out) {
   const OutCell blank{' ', rendition};
   if (!PlainBlank(picture.At(row, column))) return 0;
-  if (!cursor_known_ || blank.ch != ' ' || !Erasable(blank.rendition)) return 0;
+  if (!state_.cursor_known || blank.ch != ' ' || !Erasable(blank.rendition)) return 0;
   int end = column;
   int last_changed = column;
   while (end < picture.width && LooksSame(picture.At(row, end), blank)) {
-    if (!LooksSame(shown_.At(row, end), blank)) last_changed = end;
+    if (!LooksSame(state_.shown.At(row, end), blank)) last_changed = end;
     ++end;
   }
   const int count = last_changed - column + 1;
@@ -264,7 +265,7 @@ int ScreenWriter::EraseBlanks(const Picture& picture, int row, int column,
   }
   if (best.empty()) return 0;
   *out += best;
-  for (int k = column; k < column + count; ++k) shown_.At(row, k) = blank;
+  for (int k = column; k < column + count; ++k) state_.shown.At(row, k) = blank;
   return count;
 }
 
@@ -275,14 +276,14 @@ Rendition ScreenWriter::BlankRendition(const Picture& picture, int row, int colu
   std::optional<Rendition> next;
   for (int k = column + 1; k < picture.width && k <= column + kLookAhead; ++k) {
     const OutCell& cell = picture.At(row, k);
-    if (PlainBlank(cell) || LooksSame(cell, shown_.At(row, k))) continue;
+    if (PlainBlank(cell) || LooksSame(cell, state_.shown.At(row, k))) continue;
     next = cell.rendition;
     break;
   }
   std::vector<Rendition> candidates = {wanted};
-  if (modes_.rendition && PlainBlank(*modes_.rendition)) {
-    Rendition now = *modes_.rendition;
-    now.line_drawing = modes_.line_drawing.value_or(false);
+  if (state_.modes.rendition && PlainBlank(*state_.modes.rendition)) {
+    Rendition now = *state_.modes.rendition;
+    now.line_drawing = state_.modes.line_drawing.value_or(false);
     if (now.background == wanted.background) {
       candidates.push_back(now);
     } else if (wanted.background >= 0) {
@@ -296,7 +297,7 @@ Rendition ScreenWriter::BlankRendition(const Picture& picture, int row, int colu
   Rendition best = wanted;
   size_t best_cost = std::string::npos;
   for (const Rendition& candidate : candidates) {
-    Modes modes = modes_;
+    Modes modes = state_.modes;
     size_t cost = RenditionCodes(candidate, &modes).size();
     if (next) cost += RenditionCodes(*next, &modes).size();
     if (cost < best_cost) {
@@ -308,18 +309,18 @@ Rendition ScreenWriter::BlankRendition(const Picture& picture, int row, int colu
 }
 
 void ScreenWriter::Advance(int row, int column) {
-  if (column + 1 < shown_.width) {
-    next_known_ = cursor_known_ = true;
-    cursor_row_ = row;
-    cursor_column_ = column + 1;
+  if (column + 1 < state_.shown.width) {
+    state_.next_known = state_.cursor_known = true;
+    state_.cursor_row = row;
+    state_.cursor_column = column + 1;
     return;
   }
   // At the right margin terminals differ in where the cursor is; with automatic margins the
   // next character goes to the start of the next row all the same.
-  cursor_known_ = false;
-  next_known_ = codes_.auto_margins && row + 1 < shown_.height;
-  cursor_row_ = row + 1;
-  cursor_column_ = 0;
+  state_.cursor_known = false;
+  state_.next_known = codes_.auto_margins && row + 1 < state_.shown.height;
+  state_.cursor_row = row + 1;
+  state_.cursor_column = 0;
 }
 
 std::string ScreenWriter::Clear(const Picture& picture) {
@@ -344,10 +345,10 @@ std::string ScreenWriter::Clear(const Picture& picture) {
     }
     if (!best->first.reverse && !best->first.underline) fill = WithoutLineDrawing(best->first);
   }
-  std::string out = RenditionCodes(fill, &modes_) + codes_.clear;
-  shown_ = Picture(picture.width, picture.height, OutCell{' ', fill});
-  next_known_ = cursor_known_ = true;
-  cursor_row_ = cursor_column_ = 0;
+  std::string out = RenditionCodes(fill, &state_.modes) + codes_.clear;
+  state_.shown = Picture(picture.width, picture.height, OutCell{' ', fill});
+  state_.next_known = state_.cursor_known = true;
+  state_.cursor_row = state_.cursor_column = 0;
   full_ = false;
   return out;
 }
@@ -362,7 +363,7 @@ std::vector<std::vector<int>> ScreenWriter::Islands(const Picture& picture) cons
       bool changed = false;
       for (end = column; end < picture.width && picture.At(row, end).rendition == rendition;
            ++end) {
-        changed = changed || !LooksSame(picture.At(row, end), shown_.At(row, end));
+        changed = changed || !LooksSame(picture.At(row, end), state_.shown.At(row, end));
       }
       if (!changed || end - column > kLongest) continue;
       auto kind = kinds.begin();
@@ -381,23 +382,23 @@ std::vector<std::vector<int>> ScreenWriter::Islands(const Picture& picture) cons
   return islands;
 }
 
-Picture ScreenWriter::FirstPass(const Picture& picture, const std::vector<bool>& deferred) const {
-  Picture first = picture;
+void ScreenWriter::FirstPass(const Picture& picture, const std::vector<bool>& deferred,
+                             Picture* first) const {
+  *first = picture;
   for (int row = 0; row < picture.height; ++row) {
     for (int column = 0; column < picture.width; ++column) {
       if (!deferred[row * picture.width + column]) continue;
-      OutCell& cell = first.At(row, column);
+      OutCell& cell = first->At(row, column);
       const bool after_written =
-          column > 0 && !LooksSame(first.At(row, column - 1), shown_.At(row, column - 1));
-      cell = after_written ? OutCell{' ', first.At(row, column - 1).rendition}
-                           : shown_.At(row, column);
+          column > 0 && !LooksSame(first->At(row, column - 1), state_.shown.At(row, column - 1));
+      cell = after_written ? OutCell{' ', first->At(row, column - 1).rendition}
+                           : state_.shown.At(row, column);
     }
   }
-  return first;
 }
 
 int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::string* out) {
-  const OutCell& cell = shown_.At(row, column);
+  const OutCell& cell = state_.shown.At(row, column);
   // Only ASCII is repeated: terminals that take rep for a character of several bytes
   // (tmux 3.3 among them) repeat nothing, and all after it would stand too far left.
   if (!codes_.repeat || cell.rendition.line_drawing || cell.ch >= 0x80) return column;
@@ -405,7 +406,7 @@ int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::st
   const int limit = last_row && !codes_.last_cell_safe ? picture.width - 1 : picture.width;
   int last_changed = column;
   for (int end = column + 1; end < limit && LooksSame(picture.At(row, end), cell); ++end) {
-    if (!LooksSame(shown_.At(row, end), cell)) last_changed = end;
+    if (!LooksSame(state_.shown.At(row, end), cell)) last_changed = end;
   }
   const int more = last_changed - column;
   if (more == 0) return column;
@@ -414,7 +415,7 @@ int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::st
   PutGlyph(cell.ch, &glyph);
   if (code.empty() || code.size() >= glyph.size() * static_cast<size_t>(more)) return column;
   *out += code;
-  for (int k = column + 1; k <= last_changed; ++k) shown_.At(row, k) = cell;
+  for (int k = column + 1; k <= last_changed; ++k) state_.shown.At(row, k) = cell;
   Advance(row, last_changed);
   return last_changed;
 }
@@ -422,7 +423,7 @@ int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::st
 void ScreenWriter::WriteCells(const Picture& picture, std::string* out) {
   for (int row = 0; row < picture.height; ++row) {
     for (int column = 0; column < picture.width; ++column) {
-      if (LooksSame(picture.At(row, column), shown_.At(row, column))) continue;
+      if (LooksSame(picture.At(row, column), state_.shown.At(row, column))) continue;
       const bool last_row = row == picture.height - 1;
       if (last_row && column == picture.width - 1 && !codes_.last_cell_safe) continue;
       OutCell cell = picture.At(row, column);
@@ -433,7 +434,7 @@ void ScreenWriter::WriteCells(const Picture& picture, std::string* out) {
         continue;
       }
       PutGlyph(cell.ch, out);
-      shown_.At(row, column) = cell;
+      state_.shown.At(row, column) = cell;
       Advance(row, column);
       column = RepeatRun(picture, row, column, out);
     }
@@ -445,9 +446,10 @@ void ScreenWriter::PlaceCursor(const Picture& picture, std::string* out) {
   const int row = picture.cursor_row;
   const int column = picture.cursor_column;
   const bool inside = row >= 0 && row < picture.height && column >= 0 && column < picture.width;
-  const bool there = cursor_known_ && cursor_row_ == row && cursor_column_ == column;
+  const bool there =
+      state_.cursor_known && state_.cursor_row == row && state_.cursor_column == column;
   // Right after a character just written, typing most likely goes on in its rendition.
-  const bool typing = there && inside && column > 0 && shown_.At(row, column - 1).ch != ' ';
+  const bool typing = there && inside && column > 0 && state_.shown.At(row, column - 1).ch != ' ';
   if (inside && !typing) {
     // Elsewhere what is typed next goes under the cursor, in that cell's colours and never
     // from the line-drawing set: set them now, so that a typed character costs the
@@ -455,20 +457,21 @@ void ScreenWriter::PlaceCursor(const Picture& picture, std::string* out) {
     Reach(row, column, WithoutLineDrawing(picture.At(row, column).rendition), true, out);
   } else {
     if (!there) *out += Movement(row, column);
-    next_known_ = cursor_known_ = true;
-    cursor_row_ = row;
-    cursor_column_ = column;
+    state_.next_known = state_.cursor_known = true;
+    state_.cursor_row = row;
+    state_.cursor_column = column;
   }
-  if (cursor_visible_ != true) {
+  if (state_.cursor_visible != true) {
     *out += codes_.show_cursor;
-    cursor_visible_ = true;
+    state_.cursor_visible = true;
   }
 }
 
 std::string ScreenWriter::Draw(const Picture& picture, const std::vector<bool>& deferred) {
   std::string out;
   if (std::find(deferred.begin(), deferred.end(), true) != deferred.end()) {
-    WriteCells(FirstPass(picture, deferred), &out);
+    FirstPass(picture, deferred, &first_pass_);
+    WriteCells(first_pass_, &out);
   }
   WriteCells(picture, &out);
   PlaceCursor(picture, &out);
@@ -477,29 +480,36 @@ std::string ScreenWriter::Draw(const Picture& picture, const std::vector<bool>& 
 
 std::string ScreenWriter::Update(const Picture& picture) {
   std::string out;
-  if (picture.width != shown_.width || picture.height != shown_.height) full_ = true;
-  if (!picture.cursor_visible && cursor_visible_ != false && !codes_.hide_cursor.empty()) {
+  if (picture.width != state_.shown.width || picture.height != state_.shown.height) full_ = true;
+  if (!picture.cursor_visible && state_.cursor_visible != false && !codes_.hide_cursor.empty()) {
     out += codes_.hide_cursor;
-    cursor_visible_ = false;
+    state_.cursor_visible = false;
   }
   if (full_) out += Clear(picture);
   // Row by row first; then with the islands of one rendition after another left for the
-  // second pass, each kept where it makes the whole shorter.
+  // second pass, each kept where it makes the whole shorter. Every try starts from the
+  // state the update found (kept in before_); where the last try was not the best, the
+  // best is drawn once more for its state.
+  const std::vector<std::vector<int>> islands = Islands(picture);
   std::vector<bool> deferred(picture.cells.size(), false);
-  ScreenWriter best = *this;
-  std::string drawn = best.Draw(picture, deferred);
-  for (const std::vector<int>& island : Islands(picture)) {
+  if (!islands.empty()) before_ = state_;
+  std::string drawn = Draw(picture, deferred);
+  bool best_drawn_last = true;
+  for (const std::vector<int>& island : islands) {
     std::vector<bool> more = deferred;
     for (const int cell : island) more[cell] = true;
-    ScreenWriter trial = *this;
-    std::string bytes = trial.Draw(picture, more);
-    if (bytes.size() < drawn.size()) {
-      best = std::move(trial);
+    state_ = before_;
+    std::string bytes = Draw(picture, more);
+    best_drawn_last = bytes.size() < drawn.size();
+    if (best_drawn_last) {
       drawn = std::move(bytes);
       deferred = std::move(more);
     }
   }
-  *this = std::move(best);
+  if (!best_drawn_last) {
+    state_ = before_;
+    Draw(picture, deferred);
+  }
   return out + drawn;
 }
 

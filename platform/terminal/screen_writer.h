@@ -84,13 +84,25 @@ class ScreenWriter {
   // The bytes that make the terminal show `picture`.
   std::string Update(const Picture& picture);
   // The cursor's visibility as last sent, if known.
-  std::optional<bool> cursor_visible() const { return cursor_visible_; }
+  std::optional<bool> cursor_visible() const { return state_.cursor_visible; }
 
  private:
   // What the terminal has selected: its rendition and character set, where known.
   struct Modes {
     std::optional<Rendition> rendition;
     std::optional<bool> line_drawing;
+  };
+  // What the terminal shows and has selected: all that drawing changes.
+  struct State {
+    Picture shown;
+    Modes modes;
+    std::optional<bool> cursor_visible;
+    // Where the next character written lands, if known; and whether the cursor itself is
+    // there, for relative movements and erasing (not so after the last column).
+    bool next_known = false;
+    bool cursor_known = false;
+    int cursor_row = 0;
+    int cursor_column = 0;
   };
   // The clearing that a full update starts with.
   std::string Clear(const Picture& picture);
@@ -100,10 +112,10 @@ class ScreenWriter {
   // Short runs of changed cells in a rendition that neither neighbour on the row has, as
   // cell indices by rendition, the most cells first: candidates for the second pass.
   std::vector<std::vector<int>> Islands(const Picture& picture) const;
-  // `picture` for the first pass: a deferred cell holds a blank in the rendition of the
-  // cell before it where that one is written too (a byte, no change of colours), else
-  // what the terminal shows there (nothing to write).
-  Picture FirstPass(const Picture& picture, const std::vector<bool>& deferred) const;
+  // `picture` for the first pass, in `first`: a deferred cell holds a blank in the
+  // rendition of the cell before it where that one is written too (a byte, no change of
+  // colours), else what the terminal shows there (nothing to write).
+  void FirstPass(const Picture& picture, const std::vector<bool>& deferred, Picture* first) const;
   // The cells that differ from what the terminal shows, row by row.
   void WriteCells(const Picture& picture, std::string* out);
   // After the character just written at (`row`, `column`): the rest of its run as repeats
@@ -133,15 +145,11 @@ class ScreenWriter {
 
   TerminalCodes codes_;
   bool full_ = true;
-  Picture shown_;
-  Modes modes_;
-  std::optional<bool> cursor_visible_;
-  // Where the next character written lands, if known; and whether the cursor itself is
-  // there, for relative movements and erasing (not so after the last column).
-  bool next_known_ = false;
-  bool cursor_known_ = false;
-  int cursor_row_ = 0;
-  int cursor_column_ = 0;
+  State state_;
+  // Kept from one update to the next so that their storage is used again: the state an
+  // update's tries all start from, and the picture of a first pass.
+  State before_;
+  Picture first_pass_;
 };
 
 }  // namespace telvora

@@ -19,16 +19,23 @@ TEST(ScreenPlace, StandsCentredWithTheMarginInTheTerminalsColours) {
   Rendition blue;
   blue.foreground = 7;
   blue.background = 4;
-  Picture screen(80, 25, OutCell{'x', blue});
-  screen.cursor_visible = true;
-  screen.cursor_row = 3;
-  screen.cursor_column = 5;
+  // Each cell of the screen its own, to tell where it went.
+  auto screen_cell = [&blue](int row, int column) {
+    return OutCell{static_cast<char32_t>('a' + (row * 80 + column) % 26), blue};
+  };
+  // One frame for all the cases: each draws over the last, of another size.
+  Picture frame(90, 27, OutCell{'?', blue});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.window_columns) + " x " + std::to_string(c.window_rows));
     const ScreenPlace place(c.window_rows, c.window_columns, 25, 80);
     EXPECT_EQ(place.top(), c.top);
     EXPECT_EQ(place.left(), c.left);
-    const Picture frame = place.Frame(screen);
+    place.Frame(
+        [&](int row, int column) {
+          EXPECT_TRUE(row >= 0 && row < 25 && column >= 0 && column < 80);
+          return screen_cell(row, column);
+        },
+        {true, 3, 5}, &frame);
     ASSERT_EQ(frame.width, c.window_columns);
     ASSERT_EQ(frame.height, c.window_rows);
     int screen_cells = 0;
@@ -39,7 +46,7 @@ TEST(ScreenPlace, StandsCentredWithTheMarginInTheTerminalsColours) {
         const OutCell& cell = frame.At(row, column);
         if (inside) {
           ++screen_cells;
-          EXPECT_EQ(cell, (OutCell{'x', blue}));
+          EXPECT_EQ(cell, screen_cell(row - c.top, column - c.left));
         } else {
           EXPECT_EQ(cell, OutCell{}) << "margin cell " << row << "," << column;
         }
