@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "interchange/cp437_text.h"
+#include "interchange/text_parts.h"
 #include "screen/cp437.h"
 
 namespace telvora {
@@ -13,13 +14,6 @@ constexpr const char* kDefaultAreaCode = "407";
 
 int CapacityOf(Field field) {
   return kFieldLayout[static_cast<int>(field)].capacity;
-}
-
-std::string_view Trim(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
 }
 
 std::string Quoted(std::string_view cp437) {
@@ -56,7 +50,7 @@ struct NumberFields {
 // Fills the number's fields where its digits make a number of this book; else gives the
 // number as written (trimmed, code page 437) for the notes.
 std::string TakeNumber(Entry& entry, std::string_view written, NumberFields fields) {
-  written = Trim(written);
+  written = TrimBlanks(written, " \t\r\n");
   if (written.empty()) return "";
   std::string digits;
   for (const char ch : written) {

@@ -8,8 +8,8 @@
 
 namespace telvora {
 
-// `text` without the blanks and tabs around it.
-std::string_view TrimBlanks(std::string_view text);
+// `text` without the blanks and tabs (or the characters of `blanks`) around it.
+std::string_view TrimBlanks(std::string_view text, std::string_view blanks = " \t");
 
 // The same, as a string of its own.
 std::string Trimmed(std::string_view text);
