@@ -76,7 +76,7 @@ BookLock::~BookLock() {
 }
 
 BookLock::Result BookLock::Acquire(const std::string& name) {
-  book_ = AbsolutePath(FileBehindLink(name));
+  book_ = RealPathOf(FileBehindLink(name));
   const std::string lock_path = book_ + ".lock";
   bool lock_file = true;
   int fd = OpenRegularFile(lock_path, O_RDWR | O_CREAT);

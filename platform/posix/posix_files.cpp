@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -499,10 +498,8 @@ std::string FileBehindLink(const std::string& path) {
   for (int depth = 0; depth < 40; ++depth) {
     struct stat info;
     if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    std::vector<char> target(PATH_MAX + 1);
-    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size() - 1);
-    if (n <= 0) return current;
-    const std::string next(target.data(), static_cast<size_t>(n));
+    const std::string next = ReadSymlink(current);
+    if (next.empty()) return current;
     current = LexicallyNormal(JoinPath(ParentPath(current), next));
   }
   return current;

@@ -66,6 +66,21 @@ TEST(BookLock, ALinkedBookIsLockedBesideItsTarget) {
             "the book " + real + "/book.dat is in use by process " + std::to_string(::getpid()));
 }
 
+// The book is named by its real directory: dots and a linked directory in the name given
+// do not show in the messages, and the lock lies beside the book itself.
+TEST(BookLock, TheBookIsNamedByItsRealDirectory) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  std::filesystem::create_directory(real + "/sub");
+  std::filesystem::create_directory_symlink(real, real + "/linked");
+  for (const std::string& given : {real + "/sub/../phone.dat", real + "/linked/phone.dat"}) {
+    SCOPED_TRACE(given);
+    BookLock lock;
+    ASSERT_EQ(lock.Acquire(given), BookLock::Result::Held);
+    EXPECT_EQ(lock.book(), real + "/phone.dat");
+  }
+}
+
 // Once the lock is held, the temporary files of this book's saves are stale and go; names a
 // person may give (phone.dat.backup) and those of other files stay. While another holds the
 // book nothing is touched: its save may be under way.
