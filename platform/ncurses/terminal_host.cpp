@@ -68,7 +68,7 @@ std::string WithoutPadding(std::string text) {
 }
 std::string Expanded(const char* capability) {
   if (capability == nullptr || capability == reinterpret_cast<const char*>(-1)) return "";
-  static const bool padded = tigetflag("xon") <= 0 && tigetnum("pb") > 0;
+  const bool padded = tigetflag("xon") <= 0 && tigetnum("pb") > 0;
   const std::string text = padded ? capability : WithoutPadding(capability);
   std::string out;
   g_expanding = &out;

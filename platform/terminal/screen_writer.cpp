@@ -39,6 +39,18 @@ std::string Times(const std::string& step, int count) {
   return out;
 }
 
+// The relative ways to go `n` cells forward (n > 0) or back (n < 0) along a row or a column:
+// by count, and one step at a time where the steps are few.
+void AddRelative(int n, const std::function<std::string(int)>& forward,
+                 const std::function<std::string(int)>& back, const std::string& forward1,
+                 const std::string& back1, std::vector<std::string>* ways) {
+  const auto& many = n > 0 ? forward : back;
+  const std::string& one = n > 0 ? forward1 : back1;
+  const int count = n > 0 ? n : -n;
+  if (many) ways->push_back(many(count));
+  if (!one.empty() && count <= kMaxSteps) ways->push_back(Times(one, count));
+}
+
 // The parameters of a select-graphic-rendition sequence (ESC [ params m) at `at`, and its
 // length; no length where there is none.
 size_t SgrAt(const std::string& text, size_t at, std::string* parameters) {
@@ -154,11 +166,7 @@ std::string ScreenWriter::Movement(int row, int column) const {
   if (rows == 0) {
     vertical.emplace_back();
   } else {
-    const auto& many = rows > 0 ? codes_.down : codes_.up;
-    const std::string& one = rows > 0 ? codes_.down1 : codes_.up1;
-    const int n = rows > 0 ? rows : -rows;
-    if (many) vertical.push_back(many(n));
-    if (!one.empty() && n <= kMaxSteps) vertical.push_back(Times(one, n));
+    AddRelative(rows, codes_.down, codes_.up, codes_.down1, codes_.up1, &vertical);
     if (codes_.row) vertical.push_back(codes_.row(row));
   }
   std::vector<std::string> horizontal;
@@ -166,11 +174,7 @@ std::string ScreenWriter::Movement(int row, int column) const {
   if (columns == 0) {
     horizontal.emplace_back();
   } else {
-    const auto& many = columns > 0 ? codes_.right : codes_.left;
-    const std::string& one = columns > 0 ? codes_.right1 : codes_.left1;
-    const int n = columns > 0 ? columns : -columns;
-    if (many) horizontal.push_back(many(n));
-    if (!one.empty() && n <= kMaxSteps) horizontal.push_back(Times(one, n));
+    AddRelative(columns, codes_.right, codes_.left, codes_.right1, codes_.left1, &horizontal);
   }
   if (!codes_.carriage_return.empty() && column != state_.cursor_column) {
     if (column == 0) {
@@ -239,7 +243,7 @@ int ScreenWriter::EraseBlanks(const Picture& picture, int row, int column,
                               const Rendition& rendition, std::string* out) {
   const OutCell blank{' ', rendition};
   if (!PlainBlank(picture.At(row, column))) return 0;
-  if (!state_.cursor_known || blank.ch != ' ' || !Erasable(blank.rendition)) return 0;
+  if (!state_.cursor_known || !Erasable(rendition)) return 0;
   int end = column;
   int last_changed = column;
   while (end < picture.width && LooksSame(picture.At(row, end), blank)) {
