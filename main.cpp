@@ -10,6 +10,7 @@
 #include "cli/book_places.h"
 #include "cli/command_line.h"
 #include "cli/stop_advice.h"
+#include "cli/visible_text.h"
 #include "interchange/export_command.h"
 #include "interchange/find_command.h"
 #include "interchange/import_command.h"
@@ -43,8 +44,8 @@ int main(int argc, char** argv) {
       telvora::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case telvora::CommandLine::Action::Misused:
-      std::fprintf(stderr, "telvora: %s\n%sTry 'telvora --help' for more.\n", line.error.c_str(),
-                   telvora::UsageText().c_str());
+      std::fprintf(stderr, "telvora: %s\n%sTry 'telvora --help' for more.\n",
+                   telvora::VisibleText(line.error).c_str(), telvora::UsageText().c_str());
       return telvora::kMisusedExitCode;
     case telvora::CommandLine::Action::Help:
       return Print(
@@ -79,13 +80,13 @@ int main(int argc, char** argv) {
                             book_dir, std::time(nullptr));
   }
   if (const std::string error = telvora::MakeBookDir(book_dir); !error.empty()) {
-    std::fprintf(stderr, "telvora: %s\n", error.c_str());
+    std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(error).c_str());
     return 1;
   }
   // One program per book: a second copy ends here, before it draws or touches a file.
   telvora::BookLock lock;
   if (lock.Acquire(book_dir + "/" + telvora::kBookFileName) == telvora::BookLock::Result::InUse) {
-    std::fprintf(stderr, "telvora: %s\n", lock.InUseMessage().c_str());
+    std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(lock.InUseMessage()).c_str());
     return 1;
   }
   lock.RemoveStaleTempFilesOf(book_dir + "/" + telvora::kKeptBookFileName);
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto terminal = telvora::TerminalHost::Open(screen, printer, book_dir, &error);
   if (!terminal) {
-    std::fprintf(stderr, "telvora: %s\n", error.c_str());
+    std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(error).c_str());
     return 1;
   }
   // A wait on the print scheduler ends at a hang-up, a termination or the break key.
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   if (!advice.empty()) lines.push_back(advice);
   lines.insert(lines.end(), result.notices.begin(), result.notices.end());
   for (const std::string& notice : lines) {
-    terminal->WriteAfterClose(notice);
+    terminal->WriteAfterClose(telvora::VisibleText(notice));
     terminal->WriteAfterClose("\n");
   }
   return result.exit_code;

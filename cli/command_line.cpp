@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/visible_text.h"
+
 #ifndef TELVORA_VERSION
 #define TELVORA_VERSION "unknown"
 #endif
@@ -148,8 +150,10 @@ std::string HelpText(const std::string& book_dir, const std::string& installed_h
       "  phone.sav       changes that were not saved, offered back at the next start\n"
       "  phone.dat.lock  keeps the book to one program at a time\n"
       "  phone.hlp       help pages of your own, read instead of the installed ones\n";
-  if (!book_dir.empty()) text += "The book's directory: " + book_dir + "\n";
-  if (!installed_help.empty()) text += "The installed help pages: " + installed_help + "\n";
+  if (!book_dir.empty()) text += "The book's directory: " + VisibleText(book_dir) + "\n";
+  if (!installed_help.empty()) {
+    text += "The installed help pages: " + VisibleText(installed_help) + "\n";
+  }
   text +=
       "\n"
       "Environment:\n"

@@ -1,6 +1,7 @@
 #include "interchange/find_command.h"
 
 #include "cli/command_words.h"
+#include "cli/visible_text.h"
 #include "interchange/cp437_text.h"
 #include "interchange/export_formats.h"
 #include "interchange/tool_command.h"
@@ -53,13 +54,13 @@ std::vector<Entry> EntriesNamed(const std::vector<Entry>& entries, std::string_v
 std::string FindTextOf(const std::vector<Entry>& entries) {
   std::string out;
   for (const Entry& entry : entries) {
-    out += Cp437ToUtf8(entry.field(Field::Name).value());
+    out += VisibleText(Cp437ToUtf8(entry.field(Field::Name).value()));
     out += '\t';
-    out += PhoneNumberText(entry, false);
+    out += VisibleText(PhoneNumberText(entry, false));
     out += '\t';
-    out += PhoneNumberText(entry, true);
+    out += VisibleText(PhoneNumberText(entry, true));
     out += '\t';
-    out += Cp437ToUtf8(entry.field(Field::City).value());
+    out += VisibleText(Cp437ToUtf8(entry.field(Field::City).value()));
     out += '\n';
   }
   return out;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cli/command_words.h"
+#include "cli/visible_text.h"
 #include "interchange/book_access.h"
 #include "interchange/contact_entry.h"
 #include "interchange/csv_reader.h"
@@ -72,7 +73,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 }
 
 void Report(const std::string& text) {
-  std::fprintf(stderr, "telvora import: %s\n", text.c_str());
+  std::fprintf(stderr, "telvora import: %s\n", VisibleText(text).c_str());
 }
 
 }  // namespace

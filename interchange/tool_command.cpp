@@ -4,18 +4,19 @@
 
 #include "cli/book_places.h"
 #include "cli/command_line.h"
+#include "cli/visible_text.h"
 
 namespace telvora {
 
 void Complain(const std::string& text) {
-  std::fprintf(stderr, "telvora: %s\n", text.c_str());
+  std::fprintf(stderr, "telvora: %s\n", VisibleText(text).c_str());
 }
 
 std::optional<int> RefusedStart(std::string_view command, const std::string& error,
                                 const std::string& usage, const std::string& book_dir) {
   if (!error.empty()) {
     std::fprintf(stderr, "telvora %.*s: %s\n%s", static_cast<int>(command.size()), command.data(),
-                 error.c_str(), usage.c_str());
+                 VisibleText(error).c_str(), usage.c_str());
     return kMisusedExitCode;
   }
   if (book_dir.empty()) {

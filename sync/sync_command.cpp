@@ -12,6 +12,7 @@
 
 #include "cli/book_places.h"
 #include "cli/command_words.h"
+#include "cli/visible_text.h"
 #include "interchange/book_access.h"
 #include "interchange/contact_entry.h"
 #include "interchange/export_formats.h"
@@ -27,7 +28,7 @@ namespace telvora {
 namespace {
 
 void Say(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fprintf(stderr, "%s\n", VisibleText(text).c_str());
 }
 
 std::string Quoted(const Entry& entry) {

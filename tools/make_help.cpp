@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/visible_text.h"
 #include "screen/cp437.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::optional<int> PageNumber(std::string_view text) {
 }
 
 int Fail(const std::string& message) {
-  std::cerr << "make_help: " << message << "\n";
+  std::cerr << "make_help: " << telvora::VisibleText(message) << "\n";
   return 1;
 }
 

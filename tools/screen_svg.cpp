@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/visible_text.h"
+
 namespace {
 
 constexpr int kColumns = 80, kRows = 25, kCellWidth = 9, kCellHeight = 18;
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   std::ifstream in(argv[1]);
   Screen screen;
   if (!in || !Parse(in, &screen)) {
-    std::cerr << "screen_svg: " << argv[1] << " is not a screen dump\n";
+    std::cerr << "screen_svg: " << telvora::VisibleText(argv[1]) << " is not a screen dump\n";
     return 1;
   }
   std::ofstream out(argv[2], std::ios::trunc);
