@@ -19,13 +19,13 @@ void ShowEntryCard(Program& p) {
   tk.PutText(20, 4, kLabelForeground, kLabelBackground, "Address");
   tk.PutPlain(35, 4, e.field(Field::Street).value());
   con.GotoXY(35, 6);
-  con.Write(AddressLineText(e));
+  con.WriteGlyphs(AddressLineText(e));
   tk.PutText(20, 8, kLabelForeground, kLabelBackground, "Phone Number");
   con.GotoXY(35, 8);
-  con.Write(HomePhoneText(e));
+  con.WriteGlyphs(HomePhoneText(e));
   tk.PutText(49, 8, kLabelForeground, kLabelBackground, "Work: ");
   con.GotoXY(55, 8);
-  con.Write(WorkPhoneText(e));
+  con.WriteGlyphs(WorkPhoneText(e));
   tk.PutText(20, 10, kLabelForeground, kLabelBackground, "Notes");
   tk.PutPlain(35, 10, e.field(Field::Notes).value());
 }

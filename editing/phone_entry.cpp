@@ -55,7 +55,7 @@ void TakeNumber(Program& p, Field area_field, Field exchange_field, Field line_f
       // Digits typed before Enter are dropped and overwritten on the screen.
       area.set(kDefaultAreaCode);
       con.GotoXY(kTemplateColumn, kTemplateRow);
-      con.Write(area.value());
+      con.WriteGlyphs(area.value());
     } else {
       ++count;
       EchoDigit(p, kTemplateColumn - 1 + count, collected);

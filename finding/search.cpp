@@ -98,7 +98,7 @@ void ChooseMatch(Program& p) {
     con.WriteNumber(s, 3);
     con.SetForeground(1);
     con.GotoXY(column + 5, row);
-    con.Write(name);
+    con.WriteGlyphs(name);
     if (k == kMatchesPerPage) {
       PressAnyKey(p);
       StartMatchPage(p);

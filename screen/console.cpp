@@ -30,6 +30,15 @@ void Console::NewLine() {
   }
 }
 
+void Console::PutGlyph(uint8_t ch) {
+  Cursor& cursor = screen_.cursor();
+  screen_.At(cursor.column, cursor.row) = Cell{ch, attr()};
+  if (++cursor.column > kColumns) {
+    cursor.column = 1;
+    NewLine();
+  }
+}
+
 void Console::WriteChar(uint8_t ch) {
   Cursor& cursor = screen_.cursor();
   switch (ch) {
@@ -46,16 +55,16 @@ void Console::WriteChar(uint8_t ch) {
       cursor.column = 1;
       return;
     default:
-      screen_.At(cursor.column, cursor.row) = Cell{ch, attr()};
-      if (++cursor.column > kColumns) {
-        cursor.column = 1;
-        NewLine();
-      }
+      PutGlyph(ch);
   }
 }
 
 void Console::Write(std::string_view text) {
   for (char c : text) WriteChar(static_cast<uint8_t>(c));
+}
+
+void Console::WriteGlyphs(std::string_view bytes) {
+  for (char c : bytes) PutGlyph(static_cast<uint8_t>(c));
 }
 
 void Console::WriteNumber(long value, int width) {

@@ -28,8 +28,12 @@ class Console {
 
   void ClearScreen();
   void GotoXY(int column, int row);
+  // The program's own texts: 7 beeps, 8 steps back, 10 and 13 end the line.
   void Write(std::string_view text);
   void WriteChar(uint8_t ch);
+  // Text from the book or a file: every byte, those below 32 too, as its cell (its code
+  // page 437 glyph), with the wrapping and scrolling of Write.
+  void WriteGlyphs(std::string_view bytes);
   void WriteNumber(long value, int width = 0);
 
   // One key from the keyboard, without echo: a typed character, kExtendedKey, or
@@ -41,6 +45,7 @@ class Console {
 
  private:
   void NewLine();
+  void PutGlyph(uint8_t ch);
   void EraseBack();
 
   ScreenModel& screen_;

@@ -44,6 +44,28 @@ TEST(Console, WritesWrapAfterColumn80AndScrollOnRow25) {
   EXPECT_EQ(t.screen.cursor().row, 25);
 }
 
+// Text from the book: bell, backspace, line feed and return are glyphs in their cells,
+// where Write obeys them; the wrap after column 80 stays.
+TEST(Console, WriteGlyphsPutsControlBytesAsCells) {
+  TestProgram t;
+  Console& con = t.program.console;
+  con.ClearScreen();
+  con.GotoXY(75, 3);
+  con.WriteGlyphs("a\a\b\n\rb\x1b");
+  EXPECT_EQ(TextAt(t.screen, 75, 3, 6), "a\u2022\u25d8\u25d9\u266ab");
+  EXPECT_EQ(TextAt(t.screen, 1, 4, 1), "\u2190");  // the seventh byte wrapped to row 4
+  EXPECT_EQ(t.screen.At(77, 3), (Cell{8, Attr(1, 2)}));
+  EXPECT_EQ(t.screen.cursor().column, 2);
+  EXPECT_EQ(t.screen.cursor().row, 4);
+  EXPECT_EQ(t.host.beeps, 0);
+
+  con.GotoXY(75, 3);
+  con.Write("a\a\b\n\rb");                           // the program's own text: the controls act
+  EXPECT_EQ(TextAt(t.screen, 75, 3, 2), "a\u2022");  // no cell written for the bell
+  EXPECT_EQ(TextAt(t.screen, 1, 4, 1), "b");
+  EXPECT_EQ(t.host.beeps, 1);
+}
+
 TEST(Console, NumbersRightAlignedAndColours) {
   TestProgram t;
   Console& con = t.program.console;

@@ -102,6 +102,18 @@ TEST(Help, DamagedLineLengthsShowAtMost76Characters) {
   EXPECT_EQ(TextAt(t.screen, 3, 4, 2), "  ");
 }
 
+// A help file of one's own may hold any byte: those below 32 are glyphs in their cells, as
+// on the PC, and neither ring the bell nor move the rest of the line.
+TEST(Help, ControlBytesOfAPageAreShownAsGlyphs) {
+  HelpFixture t;
+  t.PutHelp(HelpFile(6, "\a\r\n\b\x1b[2J"));
+  t.program.HelpContext = 1;
+  EXPECT_THROW(ShowHelp(t.program), ScriptExhausted);
+  EXPECT_EQ(TextAt(t.screen, 3, 3, 15), "\u2022\u266a\u25d9\u25d8\u2190[2Jpage 1 ");
+  EXPECT_EQ(TextAt(t.screen, 3, 4, 2), "  ");
+  EXPECT_EQ(t.host.beeps, 0);
+}
+
 TEST(Help, FileFailuresStopWithTheErrorLineAtColumn2Row3) {
   struct Case {
     const char* name;
