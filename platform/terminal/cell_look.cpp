@@ -158,13 +158,22 @@ char PlainStandIn(uint8_t c) {
   return '?';
 }
 
+// Whether a byte may go out as a character in the line-drawing set: never a control
+// byte (C0, DEL, C1), which a terminal would obey instead of showing.
+bool DrawableByte(char c) {
+  const auto byte = static_cast<uint8_t>(c);
+  return (byte >= 32 && byte < 127) || byte >= 0xA0;
+}
+
 // The terminal's line-drawing character for a VT100 letter, as acsc gives it; a later
-// pair for the same letter wins, and an unpaired last letter counts for nothing.
+// pair for the same letter wins, and an unpaired last letter counts for nothing. A control
+// byte there (a damaged or hostile terminfo entry) counts as no character.
 std::optional<char> AcscCharacter(std::string_view acsc, char letter) {
   std::optional<char> found;
   for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
     if (acsc[i] == letter) found = acsc[i + 1];
   }
+  if (found && !DrawableByte(*found)) return std::nullopt;
   return found;
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "screen/cp437.h"
 
 namespace telvora {
 namespace {
@@ -106,10 +109,127 @@ TEST(CellLook, AcscIsReadInPairs) {
       {"the later of two pairs", "qBqD", 196, {'D', kSet}},
       {"an unpaired last letter", "qB~", 250, {'o', kPlain}},
       {"no acsc at all", "", 218, {'+', kPlain}},
+      // A terminfo entry is outside input: a control byte in it would be obeyed, not shown.
+      {"an escape for a line", "q\x1b", 196, {'-', kPlain}},
+      {"a bell for a corner", "l\a", 218, {'+', kPlain}},
+      {"a C1 CSI for a line", "x\x9b", 179, {'|', kPlain}},
+      {"DEL for a block", "0\x7f", 219, {'#', kPlain}},
+      {"a control pair after a good one", "qDq\x0e", 196, {'-', kPlain}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(GlyphOf(c.ch, Forms(CharacterForm::LineDrawing, c.acsc)), Glyph(c.expected));
+  }
+}
+
+// A character that a terminal obeys instead of showing: C0, DEL or C1.
+bool IsControl(char32_t c) {
+  return c < 32 || (c >= 0x7F && c <= 0x9F);
+}
+
+// Printable stand-ins for the terminal's strings, so that every control byte in what the
+// writer sends would come from a cell.
+TerminalCodes PrintableCodes(bool utf8) {
+  TerminalCodes codes;
+  auto numbered = [](const char* name) {
+    return [name](int n) { return std::string("<") + name + std::to_string(n) + ">"; };
+  };
+  codes.move = [](int row, int column) {
+    return "<M" + std::to_string(row) + "," + std::to_string(column) + ">";
+  };
+  codes.column = numbered("C");
+  codes.right = numbered("R");
+  codes.carriage_return = "<CR>";
+  codes.foreground = numbered("F");
+  codes.background = numbered("B");
+  codes.reset = "<0>";
+  codes.bold = "<b>";
+  codes.reverse = "<v>";
+  codes.underline = "<u>";
+  codes.line_drawing_on = "<SO>";
+  codes.line_drawing_off = "<SI>";
+  codes.clear = "<CLR>";
+  codes.erase_line = "<EL>";
+  codes.erase = numbered("E");
+  codes.repeat = numbered("REP");
+  codes.hide_cursor = "<H>";
+  codes.show_cursor = "<S>";
+  codes.utf8 = utf8;
+  return codes;
+}
+
+// The first control character in what the writer sent, as a message; "" where none is.
+std::string ControlIn(const std::string& sent, bool utf8) {
+  for (std::string_view rest = sent; !rest.empty();) {
+    char32_t c = static_cast<uint8_t>(rest[0]);
+    size_t length = 1;
+    if (utf8) {
+      const Utf8Char next = DecodeUtf8Char(rest);
+      if (next.status != Utf8Char::Status::Valid) {
+        return "not UTF-8 at " + std::to_string(sent.size() - rest.size());
+      }
+      c = next.code_point;
+      length = next.length;
+    }
+    if (IsControl(c)) return "control " + std::to_string(static_cast<unsigned>(c));
+    rest.remove_prefix(length);
+  }
+  return "";
+}
+
+TEST(CellLook, NoCellByteInAnyFormSendsAControl) {
+  // xterm's and a PC console's acsc, and one damaged with control bytes for every letter.
+  const std::string kControls = std::string("\x1b\x9b\a\x7f\r\n\x0e\x85", 8);
+  std::string hostile_acsc;
+  for (const char letter : std::string("`afgjklmnqtuvwxyz{}~0,+-.")) {
+    hostile_acsc += letter;
+    hostile_acsc += kControls[hostile_acsc.size() / 2 % kControls.size()];
+  }
+  struct FormCase {
+    const char* what;
+    TerminalForms forms;
+    bool utf8;
+  };
+  TerminalForms narrow = Forms(CharacterForm::Utf8);
+  narrow.one_cell = [](char32_t ch) { return ch < 0x80; };
+  TerminalForms none_fit = Forms(CharacterForm::Utf8);
+  none_fit.one_cell = [](char32_t) { return false; };
+  const std::vector<FormCase> character_forms = {
+      {"UTF-8", Forms(CharacterForm::Utf8), true},
+      {"UTF-8, only ASCII in one cell", narrow, true},
+      {"UTF-8, nothing in one cell", none_fit, true},
+      {"line drawing, xterm", Forms(CharacterForm::LineDrawing, kXtermAcsc), false},
+      {"line drawing, PC console", Forms(CharacterForm::LineDrawing, kPcAcsc), false},
+      {"line drawing, damaged acsc", Forms(CharacterForm::LineDrawing, hostile_acsc), false},
+      {"ASCII", Forms(CharacterForm::Ascii, kXtermAcsc), false},
+  };
+  for (const FormCase& form : character_forms) {
+    for (const ColourForm colours : {ColourForm::Sixteen, ColourForm::Eight, ColourForm::Mono}) {
+      SCOPED_TRACE(std::string(form.what) + ", colour form " +
+                   std::to_string(static_cast<int>(colours)));
+      TerminalForms forms = form.forms;
+      forms.colours = colours;
+      const CellLook look(forms);
+      for (int ch = 0; ch < 256; ++ch) {
+        const OutCell glyph = GlyphOf(static_cast<uint8_t>(ch), forms);
+        EXPECT_FALSE(IsControl(glyph.ch)) << "byte " << ch;
+        if (!form.utf8) {
+          EXPECT_LE(glyph.ch, 0xFFu) << "byte " << ch;
+        }
+      }
+      // Every byte in many colours, then the screen shifted by one, so that runs, repeats
+      // and erasing are written too.
+      ScreenWriter writer(PrintableCodes(form.utf8));
+      for (int shift = 0; shift < 3; ++shift) {
+        Picture picture(kColumns, kRows);
+        for (int i = 0; i < kColumns * kRows; ++i) {
+          const int ch = (i + shift) % 256;
+          const int attr = (i / 256 * 37 + i * (shift + 1)) % 256;
+          picture.cells[i] = look.Of(Cell{static_cast<uint8_t>(ch), static_cast<uint8_t>(attr)});
+        }
+        EXPECT_EQ(ControlIn(writer.Update(picture), form.utf8), "") << "update " << shift;
+      }
+    }
   }
 }
 
@@ -162,6 +282,10 @@ TEST(CellLook, EachColourByteInEachColourForm) {
        Mono(true, true, false)},
       {"bright white on light grey", Attr(15, 7), Colours(15, 7), Colours(7, 7, true),
        Mono(true, false, true)},
+      {"dark grey on black: black made bright, bold in eight colours", Attr(8, 0), Colours(8, 0),
+       Colours(0, 0, true), Mono(false, false, true)},
+      {"dark grey on cyan", Attr(8, 3), Colours(8, 6), Colours(0, 6, true),
+       Mono(false, false, true)},
       {"blinking white on red: the blink bit dropped", Attr(15, 12), Colours(15, 1),
        Colours(7, 1, true), Mono(false, false, true)},
   };
