@@ -170,6 +170,41 @@ TEST(VCardCard, CodePage437IsUtf8) {
   EXPECT_NE(card.find("NOTE:\xC2\xA2\xE2\x94\x80\r\n"), std::string::npos);
 }
 
+// phone.dat bytes below 32 and 127 are code page 437 glyphs (a note for CR, a square for LF,
+// a bullet for BEL): the vCard and the CSV hold those characters, and no control byte but
+// the CRLF that ends their lines.
+TEST(ExportFormats, ControlBytesOfTheBookLeaveAsTheirGlyphs) {
+  const Entry entry = MakeEntry({.name = "Ann\rSmith\n",
+                                 .city = "Or\alando",
+                                 .area = "4\b7",
+                                 .exchange = "555",
+                                 .line = "01\x1b"
+                                         "1",
+                                 .notes = "\t\x7f\x01"});
+  const std::string card = VCardOf(entry, "20261223T225100Z");
+  EXPECT_NE(card.find("FN:Ann\u266aSmith\u25d9\r\n"), std::string::npos);
+  EXPECT_NE(card.find("N:Ann\u266aSmith\u25d9;;;;\r\n"), std::string::npos);
+  EXPECT_NE(card.find("ADR;TYPE=HOME:;;;Or\u2022lando;;;\r\n"), std::string::npos);
+  EXPECT_NE(card.find("TEL;TYPE=HOME,VOICE:(4\u25d87) 555-01\u21901\r\n"), std::string::npos);
+  EXPECT_NE(card.find("NOTE:\u25cb\u2302\u263a\r\n"), std::string::npos);
+  EXPECT_EQ(CsvOf({entry}),
+            "name,street,city,state,zip,home_phone,work_phone,notes\r\n"
+            "Ann\u266aSmith\u25d9,,Or\u2022lando,,,(4\u25d87) 555-01\u21901,,"
+            "\u25cb\u2302\u263a\r\n");
+  for (const std::string& text : {card, CsvOf({entry})}) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<uint8_t>(text[i]);
+      const bool line_end = (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                            (byte == '\n' && i > 0 && text[i - 1] == '\r');
+      EXPECT_TRUE(line_end || (byte >= 32 && byte != 127)) << "byte " << int(byte) << " at " << i;
+      // A continuation byte 0x80 to 0x9F after C2 would make a C1 control.
+      if (i > 0 && static_cast<uint8_t>(text[i - 1]) == 0xC2) {
+        EXPECT_GE(byte, 0xA0) << i;
+      }
+    }
+  }
+}
+
 TEST(VCardCard, UidFollowsTheNameOnly) {
   const Entry a = MakeEntry({.name = "John Smith", .city = "Orlando"});
   const Entry b = MakeEntry({.name = "John Smith", .city = "Tampa", .area = "813"});
