@@ -28,7 +28,7 @@ class Console {
 
   void ClearScreen();
   void GotoXY(int column, int row);
-  // The program's own texts: 7 beeps, 8 steps back, 10 and 13 end the line.
+  // The program's own texts: 7 beeps, 8 steps back, 10 goes down a row, 13 to column 1.
   void Write(std::string_view text);
   void WriteChar(uint8_t ch);
   // Text from the book or a file: every byte, those below 32 too, as its cell (its code
