@@ -333,5 +333,27 @@ TEST(QuestionClicks, LookUpsPromptIgnoresClicksBesideItsParts) {
   EXPECT_EQ(t.host.printer.runs, 1);
 }
 
+// The restore question's letters stand from column 58 on row 3; it takes Y or N only, so a
+// click beside them and the right button wait on.
+TEST(QuestionClicks, TheRestoreQuestionIsAnsweredByItsLetters) {
+  struct Case {
+    const char* what;
+    int column;
+    bool restored;
+  } cases[] = {{"Y", 59, true}, {"N", 62, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    WriteFileBytes(t.File("phone.dat"), BookImage({kBaker}));
+    WriteFileBytes(t.File("phone.sav"), BookImage({kAdams}));
+    t.host.Click(57, 3).Click(59, 3, kRightButton).Click(c.column, 3);
+    t.host.Queue(InputEvent::Char('x'), 300).Type("XY");  // the title pause, exit, save
+    EXPECT_EQ(RunProgram(t.program).exit_code, 0);
+    EXPECT_EQ(t.host.pending(), 0u);
+    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")).substr(1, 5), c.restored ? "Adams" : "Baker");
+    EXPECT_FALSE(std::filesystem::exists(t.File("phone.sav")));
+  }
+}
+
 }  // namespace
 }  // namespace telvora::testing
