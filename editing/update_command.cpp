@@ -1,3 +1,4 @@
+#include <cstring>
 #include <iterator>
 
 #include "editing/entry_card.h"
@@ -18,11 +19,16 @@ struct MenuItem {
   const char* label;
 };
 
-void DrawItems(Program& p, const MenuItem* items, int count) {
+// Draws the lines of a menu and reads its letter; a click on a line is its letter.
+void ReadItem(Program& p, const MenuItem* items, int count) {
+  ClickOffer offer(p.clicks);
   for (int i = 0; i < count; ++i) {
     p.toolkit.PutText(35, items[i].row, 0, 7, items[i].key_box);
     p.toolkit.PutPlain(39, items[i].row, items[i].label);
+    const int last = 39 + static_cast<int>(std::strlen(items[i].label)) - 1;
+    offer.Add(items[i].row, 35, last, InputEvent::Char(static_cast<uint8_t>(items[i].key_box[1])));
   }
+  ReadMenuLetter(p);
 }
 
 constexpr MenuItem kUpdateItems[] = {
@@ -35,13 +41,12 @@ constexpr MenuItem kAddressItems[] = {
     {20, " D ", "Zip Code"}, {22, " E ", "Do All"}, {24, " X ", "Exit"},
 };
 
-// No help here: F1 leaves the sub-menu like any other key without an action.
+// No help here: F1 (or Alt-1) leaves the sub-menu like any other key without an action.
 void ChangeAddressMenu(Program& p) {
   for (;;) {
     ShowEntryCard(p);
     p.toolkit.PutText(35, 12, 0, 2, "Change which :");
-    DrawItems(p, kAddressItems, std::size(kAddressItems));
-    ReadMenuLetter(p);
+    ReadItem(p, kAddressItems, std::size(kAddressItems));
     switch (p.LastKey) {
       case 'A':
         EditStreet(p);
@@ -73,8 +78,7 @@ void UpdateMenu(Program& p) {
     p.console.ClearScreen();
     ShowEntryCard(p);
     p.toolkit.PutCentered(12, 15, 2, "Update Menu");
-    DrawItems(p, kUpdateItems, std::size(kUpdateItems));
-    ReadMenuLetter(p);
+    ReadItem(p, kUpdateItems, std::size(kUpdateItems));
     switch (p.LastKey) {
       case key::kF1:
         ShowHelp(p);

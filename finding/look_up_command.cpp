@@ -1,6 +1,7 @@
 #include "editing/entry_card.h"
 #include "finding/printing.h"
 #include "finding/search.h"
+#include "screen/key_codes.h"
 #include "shell/commands.h"
 #include "shell/prompts.h"
 
@@ -15,6 +16,11 @@ void AskPrintOrContinue(Program& p) {
   tk.PutText(17, 25, 15, 2, "Press ");
   tk.PutText(23, 25, 4, 7, " P ");
   tk.PutText(26, 25, 15, 2, " to Print, Any Other Key to Continue");
+  // A click on P prints, one on "Any Other Key to Continue" or the right button goes on.
+  ClickOffer offer(p.clicks);
+  offer.Add(25, 23, 25, InputEvent::Char('P'))
+      .Add(25, 37, 61, InputEvent::Char(' '))
+      .CancelWith(InputEvent::Char(key::kEscape));
   p.LastKey = UpperKey(p.console.ReadKey());
   if (p.LastKey == 'P') p.PrintRequested = true;
 }

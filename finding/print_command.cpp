@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include "finding/printing.h"
 #include "screen/key_codes.h"
 #include "shell/commands.h"
@@ -17,8 +19,15 @@ void PrintCommand(Program& p) {
   p.HelpContext = kPrintHelpPage;
   p.console.ClearScreen();
   p.YesAnswer = false;
-  p.toolkit.PutCentered(12, 0, 2, "Do you want to Print ALL phone numbers ?");
-  p.LastKey = p.toolkit.GetKeyCode();
+  constexpr std::string_view kQuestion = "Do you want to Print ALL phone numbers ?";
+  p.toolkit.PutCentered(12, 0, 2, kQuestion);
+  {
+    ClickOffer offer(p.clicks);
+    const int letters = Toolkit::CenteredColumn(kQuestion) + static_cast<int>(kQuestion.size()) + 1;
+    PutAnswerLetters(p, offer, letters, 12, "YN");
+    offer.CancelWith(InputEvent::Char(key::kEscape));
+    p.LastKey = GetKeyOrHelp(p);
+  }
   if (p.LastKey == key::kF1) {
     ShowHelp(p);
   } else if (UpperKey(p.LastKey) == 'Y') {

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "screen/key_codes.h"
 #include "shell/help.h"
 #include "shell/prompts.h"
 #include "store/name_match.h"
@@ -52,11 +54,29 @@ std::optional<int16_t> ConvertNumber(std::string_view line, int max_value) {
   return static_cast<int16_t>(value);
 }
 
+// The columns of one match: its number, two blanks and the longest name.
+constexpr int kMatchWidth = 3 + 2 + 25;
+
+// A match as the page shows it: where it starts, and its slot.
+struct ShownMatch {
+  int column, row, slot;
+};
+
 // A new page of the match list: the heading, and the matches counted from none.
-void StartMatchPage(Program& p) {
+void StartMatchPage(Program& p, std::vector<ShownMatch>& shown) {
   p.console.ClearScreen();
   p.toolkit.PutCentered(1, 15, 2, "Names Found");
   p.PrintedLineCount = 0;
+  shown.clear();
+}
+
+// The keys that choose `slot` at "Which one ? ": Esc empties what is typed, then the
+// number and Enter.
+std::vector<InputEvent> KeysChoosing(int slot) {
+  std::vector<InputEvent> keys{InputEvent::Char(key::kEscape)};
+  for (char digit : std::to_string(slot)) keys.push_back(InputEvent::Char(digit));
+  keys.push_back(InputEvent::Char(key::kEnter));
+  return keys;
 }
 
 }  // namespace
@@ -86,7 +106,8 @@ void AskSearchName(Program& p) {
 void ChooseMatch(Program& p) {
   Console& con = p.console;
   const std::string wanted = p.SearchTextField().value();
-  StartMatchPage(p);
+  std::vector<ShownMatch> shown;
+  StartMatchPage(p, shown);
   for (int s = 1; s <= p.table.max_entries(); ++s) {
     const std::string name = p.table.slot(s).field(Field::Name).value();
     if (!NameContains(name, wanted)) continue;
@@ -99,12 +120,18 @@ void ChooseMatch(Program& p) {
     con.SetForeground(1);
     con.GotoXY(column + 5, row);
     con.WriteGlyphs(name);
+    shown.push_back({column, row, s});
     if (k == kMatchesPerPage) {
       PressAnyKey(p);
-      StartMatchPage(p);
+      StartMatchPage(p, shown);
     }
   }
   p.toolkit.PutText(30, 23, 0, 2, "Which one ? ");
+  // A click on a match of the last page chooses it, as typing its number does.
+  ClickOffer offer(p.clicks);
+  for (const ShownMatch& match : shown) {
+    offer.Add(match.row, match.column, match.column + kMatchWidth - 1, KeysChoosing(match.slot));
+  }
   ReadNumberAt(p, 42, 23, p.CurrentSlot);
   con.ClearScreen();
 }

@@ -66,14 +66,14 @@ void CheckEvent(const InputEvent& e) {
       if (e.column != 0 || e.row != 0) Fail("an extended key with a position");
       break;
     case EventKind::MouseMove:
+    case EventKind::MouseButton:  // a press says where it was
       if (e.column < 1 || e.row < 1 || e.column > kMaxPosition || e.row > kMaxPosition) {
         Fail("a mouse position out of range");
       }
-      if (e.code != 0) Fail("a mouse move with a code");
-      break;
-    case EventKind::MouseButton:
-      if (e.code != kLeftButton && e.code != kRightButton) Fail("an unknown button");
-      if (e.column != 0 || e.row != 0) Fail("a button with a position");
+      if (e.kind == EventKind::MouseMove && e.code != 0) Fail("a mouse move with a code");
+      if (e.kind == EventKind::MouseButton && e.code != kLeftButton && e.code != kRightButton) {
+        Fail("an unknown button");
+      }
       break;
     default:
       Fail("an event the decoder cannot give");

@@ -195,7 +195,7 @@ uint8_t MutationValue(uint8_t choice) {
 //   0x81-0x8F                 common extended keys (F1, arrows, Home, End, Ins, Del, ...)
 //   0x90 c r                  a mouse move to column c, row r (the pointer parks at 40,13)
 //   0x91-0x94                 mouse one step up, down, left, right of the parked pointer
-//   0x95 / 0x96               left / right button
+//   0x95 / 0x96               left / right button, where the last move left the pointer
 //   0x97 d                    the next event comes d * 25 ms later
 //   0x98                      hangup (SIGTERM)
 //   0x99-0xFF                 that code page 437 character
@@ -205,7 +205,9 @@ void AppendKeys(Reader& in, ScriptedHost& host) {
       scan::kHome, scan::kEnd,      scan::kIns,     scan::kDel,     scan::kPgUp,
       scan::kPgDn, scan::kShiftTab, 32 /* Alt-D */, 21 /* Alt-Y */, scan::kF1 + 1};
   int delay = 0;
+  PointerPosition pointer{40, 13};  // a press is where the last move left the pointer
   auto queue = [&](InputEvent event) {
+    if (event.kind == EventKind::MouseMove) pointer = {event.column, event.row};
     host.Queue(event, delay);
     delay = 0;
   };
@@ -226,7 +228,8 @@ void AppendKeys(Reader& in, ScriptedHost& host) {
       static constexpr int kSteps[4][2] = {{40, 12}, {40, 16}, {39, 13}, {43, 13}};
       queue(InputEvent::Move(kSteps[b - 0x91][0], kSteps[b - 0x91][1]));
     } else if (b == 0x95 || b == 0x96) {
-      queue(InputEvent::Button(b == 0x95 ? kLeftButton : kRightButton));
+      queue(
+          InputEvent::Button(b == 0x95 ? kLeftButton : kRightButton, pointer.column, pointer.row));
     } else if (b == 0x97) {
       delay = in.Byte() * 25;
     } else if (b == 0x98) {

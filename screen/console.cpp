@@ -7,7 +7,8 @@
 
 namespace telvora {
 
-Console::Console(ScreenModel& screen, Host& host) : screen_(screen), host_(host) {}
+Console::Console(ScreenModel& screen, Host& host, ClickAreas& clicks)
+    : screen_(screen), host_(host), clicks_(clicks) {}
 
 void Console::ClearScreen() {
   screen_.Fill(Cell{' ', attr()});
@@ -74,7 +75,7 @@ void Console::WriteNumber(long value, int width) {
 }
 
 KeyCode Console::ReadKey() {
-  const InputEvent event = NextKeyOrStop(host_);
+  const InputEvent event = NextKeyOrStop(host_, clicks_);
   switch (event.kind) {
     case EventKind::Character:
       return event.code;
@@ -99,7 +100,7 @@ void Console::EraseBack() {
 std::string Console::ReadLine(size_t max_length) {
   std::string line;
   for (;;) {
-    const InputEvent event = NextKeyOrStop(host_);
+    const InputEvent event = NextKeyOrStop(host_, clicks_);
     if (event.kind != EventKind::Character)
       continue;  // function and cursor keys, characters not held
     const uint8_t ch = event.code;

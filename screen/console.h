@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "screen/click_areas.h"
 #include "screen/host.h"
 #include "screen/key_codes.h"
 #include "screen/screen_model.h"
@@ -20,7 +21,8 @@ class Console {
   // character and no other named key.
   static constexpr KeyCode kExtendedKey = key::kNamed;
 
-  Console(ScreenModel& screen, Host& host);
+  // `clicks`: what the screen offers the mouse while ReadKey and ReadLine wait.
+  Console(ScreenModel& screen, Host& host, ClickAreas& clicks);
 
   void SetForeground(int foreground) { foreground_ = foreground & 0x0F; }
   void SetBackground(int background) { background_ = background & 0x07; }
@@ -37,7 +39,7 @@ class Console {
   void WriteNumber(long value, int width = 0);
 
   // One key from the keyboard, without echo: a typed character, kExtendedKey, or
-  // key::kUnheldChar; mouse actions have no effect.
+  // key::kUnheldChar; mouse actions have no effect but the clicks offered.
   KeyCode ReadKey();
   // One line typed with echo; Backspace takes back a character, Esc the whole line. A
   // character past `max_length` beeps and is not taken.
@@ -50,6 +52,7 @@ class Console {
 
   ScreenModel& screen_;
   Host& host_;
+  ClickAreas& clicks_;
   int foreground_ = 7;
   int background_ = 0;
 };

@@ -9,7 +9,8 @@ enum class EventKind : uint8_t {
   Character,    // an ordinary key: `code` is its code page 437 character (Ctrl-C is 3)
   Extended,     // a function or cursor key: `code` is its PC scan code
   MouseMove,    // the pointer is now at `column`, `row`
-  MouseButton,  // a button was pressed: `code` is kLeftButton or kRightButton
+  MouseButton,  // a button was pressed: `code` is kLeftButton or kRightButton, at `column`,
+                // `row` (0 where the host does not know where)
   Hangup,       // SIGTERM or SIGHUP: end the program like the break key
   Unheld,       // a typed character that code page 437 cannot hold as text; `code` is 0
 };
@@ -34,7 +35,9 @@ struct InputEvent {
   static InputEvent Unheld() { return {EventKind::Unheld, 0, 0, 0}; }
   static InputEvent Scan(uint8_t s) { return {EventKind::Extended, s, 0, 0}; }
   static InputEvent Move(int column, int row) { return {EventKind::MouseMove, 0, column, row}; }
-  static InputEvent Button(uint8_t b) { return {EventKind::MouseButton, b, 0, 0}; }
+  static InputEvent Button(uint8_t b, int column = 0, int row = 0) {
+    return {EventKind::MouseButton, b, column, row};
+  }
   static InputEvent Hang() { return {EventKind::Hangup, 0, 0, 0}; }
 };
 

@@ -22,7 +22,7 @@ constexpr KeyCode kBackspace = 8, kEnter = 13, kEscape = 27;
 
 constexpr KeyCode kMouseUp = Named(128), kMouseDown = Named(129), kMouseLeft = Named(130);
 constexpr KeyCode kMouseRight = Named(131), kRightButton = Named(132), kLeftButton = Named(133);
-constexpr KeyCode kAltD = Named(160), kF1 = Named(187);
+constexpr KeyCode kAltD = Named(160), kF1 = Named(187), kAlt1 = Named(248);
 constexpr KeyCode kHome = Named(199), kUp = Named(200), kLeft = Named(203), kRight = Named(205);
 constexpr KeyCode kEnd = Named(207), kDown = Named(208), kIns = Named(210), kDel = Named(211);
 // A typed character that code page 437 cannot hold (or holds only as a control code).

@@ -14,7 +14,8 @@ constexpr uint8_t kShadowChar = 219;
 
 }  // namespace
 
-Toolkit::Toolkit(ScreenModel& screen, Host& host) : screen_(screen), host_(host) {}
+Toolkit::Toolkit(ScreenModel& screen, Host& host, ClickAreas& clicks)
+    : screen_(screen), host_(host), clicks_(clicks) {}
 
 void Toolkit::PutCell(int column, int row, uint8_t ch, uint8_t attr) {
   if (ScreenModel::OnScreen(column, row)) screen_.At(column, row) = Cell{ch, attr};
@@ -32,7 +33,7 @@ void Toolkit::PutText(int column, int row, int foreground, int background, std::
 }
 
 void Toolkit::PutCentered(int row, int foreground, int background, std::string_view text) {
-  PutText(40 - static_cast<int>(text.size()) / 2, row, foreground, background, text);
+  PutText(CenteredColumn(text), row, foreground, background, text);
 }
 
 void Toolkit::PutCenteredBetween(int first, int last, int row, int foreground, int background,
@@ -116,7 +117,7 @@ void Toolkit::PopWindow() {
 KeyCode Toolkit::GetKeyCode() {
   std::optional<PointerPosition> park = host_.Pointer();
   for (;;) {
-    const InputEvent event = NextEventOrStop(host_);
+    const InputEvent event = NextEventOrStop(host_, clicks_);
     switch (event.kind) {
       case EventKind::Character:
         return event.code;
@@ -139,8 +140,7 @@ KeyCode Toolkit::GetKeyCode() {
         }
         break;
       case EventKind::MouseButton:
-        host_.Sleep(200);
-        host_.DropPendingPresses(event.code);
+        SettleClick(host_, event.code);
         return event.code == kLeftButton ? key::kLeftButton : key::kRightButton;
       case EventKind::Hangup:
         break;  // NextEventOrStop has already stopped the program
@@ -151,7 +151,7 @@ KeyCode Toolkit::GetKeyCode() {
 void Toolkit::PauseOrKey(int ms) {
   for (int step = 1; step < ms / 100; ++step) {
     if (host_.KeyPending(100)) {
-      NextKeyOrStop(host_);  // the key ends the wait and is thrown away
+      NextKeyOrStop(host_, clicks_);  // the key ends the wait and is thrown away
       return;
     }
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/click_areas.h"
 #include "screen/host.h"
 #include "screen/key_codes.h"
 #include "screen/screen_model.h"
@@ -18,10 +19,15 @@ constexpr int kMaxWindows = 10;
 
 class Toolkit {
  public:
-  Toolkit(ScreenModel& screen, Host& host);
+  // `clicks`: what the screen offers the mouse while GetKeyCode waits.
+  Toolkit(ScreenModel& screen, Host& host, ClickAreas& clicks);
 
   void PutText(int column, int row, int foreground, int background, std::string_view text);
   void PutCentered(int row, int foreground, int background, std::string_view text);
+  // The column where PutCentered starts `text`.
+  static int CenteredColumn(std::string_view text) {
+    return 40 - static_cast<int>(text.size()) / 2;
+  }
   void PutCenteredBetween(int first, int last, int row, int foreground, int background,
                           std::string_view text);
   void PutPlain(int column, int row, std::string_view text);
@@ -57,6 +63,7 @@ class Toolkit {
 
   ScreenModel& screen_;
   Host& host_;
+  ClickAreas& clicks_;
   std::vector<Window> windows_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/click_areas.h"
 #include "screen/console.h"
 #include "screen/host.h"
 #include "screen/screen_model.h"
@@ -25,8 +26,8 @@ struct Program {
   Program(Host& host_in, ScreenModel& screen_in, int max_entries = kMaxEntries)
       : host(host_in),
         screen(screen_in),
-        toolkit(screen_in, host_in),
-        console(screen_in, host_in),
+        toolkit(screen_in, host_in, clicks),
+        console(screen_in, host_in, clicks),
         table(max_entries) {}
 
   Program(const Program&) = delete;
@@ -37,6 +38,8 @@ struct Program {
 
   Host& host;
   ScreenModel& screen;
+  // What the screen offers the mouse while it waits for a key (see ClickOffer).
+  ClickAreas clicks;
   Toolkit toolkit;
   Console console;
   EntryTable table;

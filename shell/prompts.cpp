@@ -4,28 +4,56 @@
 #include "screen/key_codes.h"
 
 namespace telvora {
+namespace {
+
+constexpr int kLetterForeground = 4, kLetterBackground = 7;  // as Look-up's " P "
+
+}  // namespace
 
 KeyCode UpperKey(KeyCode code) {
   return IsTypedChar(code) ? UpperCase(static_cast<uint8_t>(code)) : code;
 }
 
-void ReadMenuLetter(Program& p) {
+KeyCode GetKeyOrHelp(Program& p) {
+  const KeyCode code = p.toolkit.GetKeyCode();
+  return code == key::kAlt1 ? key::kF1 : code;
+}
+
+void ReadMenuLetter(Program& p, bool question_is_help) {
   p.LastKey = ' ';
   KeyCode code;
   do {
-    code = p.toolkit.GetKeyCode();
+    code = GetKeyOrHelp(p);
+    if (question_is_help && code == '?') code = key::kF1;
   } while (code != key::kF1 && !(code >= 65 && code <= 122));
   p.LastKey = UpperKey(code);
 }
 
 void PressAnyKey(Program& p) {
-  p.toolkit.PutCentered(24, 15, 2, "Press Any Key to Continue");
+  constexpr std::string_view kText = "Press Any Key to Continue";
+  p.toolkit.PutCentered(24, 15, 2, kText);
+  ClickOffer offer(p.clicks);
+  const int first = Toolkit::CenteredColumn(kText);
+  offer.Add(24, first, first + static_cast<int>(kText.size()) - 1, InputEvent::Char(' '));
   p.LastKey = p.console.ReadKey();
   p.console.ClearScreen();
 }
 
-void ReadYesNo(Program& p) {
+void PutAnswerLetters(Program& p, ClickOffer& offer, int column, int row,
+                      std::string_view letters) {
+  for (char letter : letters) {
+    const char box[] = {' ', letter, ' ', '\0'};
+    p.toolkit.PutText(column, row, kLetterForeground, kLetterBackground, box);
+    offer.Add(row, column, column + 2, InputEvent::Char(static_cast<uint8_t>(letter)));
+    column += 4;
+  }
+}
+
+void ReadYesNo(Program& p, int column, int row) {
   p.YesAnswer = false;
+  ClickOffer offer(p.clicks);
+  PutAnswerLetters(p, offer, column, row, "YN");
+  offer.CancelWith(InputEvent::Char(key::kEscape));
   const KeyCode ch = p.console.ReadKey();
   if (ch == 'Y' || ch == 'y') p.YesAnswer = true;
 }

@@ -1,16 +1,31 @@
 // The small prompt routines every command shares.
 #pragma once
 
+#include <string_view>
+
+#include "screen/click_areas.h"
 #include "shell/program.h"
 
 namespace telvora {
 
-// Waits for F1 or a typed character from 65 to 122 and leaves it, upper-cased, in LastKey.
-void ReadMenuLetter(Program& p);
-// "Press Any Key to Continue" on row 24, one raw key into LastKey, then a cleared screen.
+// The columns that PutAnswerLetters takes for two letters: " Y " " N ".
+constexpr int kAnswerLettersWidth = 7;
+
+// One key code from GetKeyCode, Alt-1 given as F1: terminals that keep F1 for their own
+// help (xfce4-terminal, GNOME Terminal) pass Alt-1 on, as Esc then 1.
+KeyCode GetKeyOrHelp(Program& p);
+// Waits for F1 (or Alt-1; `question_is_help`: or ?) or a typed character from 65 to 122
+// and leaves it, upper-cased, in LastKey; F1 stands for each of the help keys.
+void ReadMenuLetter(Program& p, bool question_is_help = false);
+// "Press Any Key to Continue" on row 24 (a click on it is a key too), one raw key into
+// LastKey, then a cleared screen.
 void PressAnyKey(Program& p);
-// One raw key: YesAnswer is true for Y or y.
-void ReadYesNo(Program& p);
+// The answer letters Y and N after a question, from `column` on `row`, then one raw key:
+// YesAnswer is true for Y or y. A click on a letter answers with it; the right button is Esc.
+void ReadYesNo(Program& p, int column, int row);
+// The letters of `letters` as key boxes from `column` on `row`, one column apart, each
+// offered through `offer` as its key.
+void PutAnswerLetters(Program& p, ClickOffer& offer, int column, int row, std::string_view letters);
 // A typed letter a to z as its capital; every other code unchanged.
 KeyCode UpperKey(KeyCode code);
 

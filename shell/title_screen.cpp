@@ -1,5 +1,8 @@
 #include "shell/title_screen.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "shell/prompts.h"
 
 namespace telvora {
@@ -36,12 +39,20 @@ void ShowMainMenu(Program& p) {
   PushCascade(tk);
   tk.PushWindow(34, 1, 54, 8, 12, 4, 0);
   tk.PutCenteredBetween(34, 54, 1, 12, 4, "Version 6b");
+  // A click on a line is its letter, one on the help line F1.
+  ClickOffer offer(p.clicks);
   for (const MenuItem& item : kMenu) {
     tk.PutText(34, item.row, 15, 1, item.key_box);
     tk.PutText(38, item.row, 1, 7, item.label);
+    const int last = 38 + static_cast<int>(std::strlen(item.label)) - 1;
+    offer.Add(item.row, 34, last, InputEvent::Char(static_cast<uint8_t>(item.key_box[1])));
   }
-  tk.PutCentered(25, 4, 7, "F1 for Help");
-  ReadMenuLetter(p);
+  constexpr std::string_view kHelpLine = "F1 for Help";
+  tk.PutCentered(25, 4, 7, kHelpLine);
+  const int help_first = Toolkit::CenteredColumn(kHelpLine);
+  offer.Add(25, help_first, help_first + static_cast<int>(kHelpLine.size()) - 1,
+            InputEvent::Scan(scan::kF1));
+  ReadMenuLetter(p, true);
   CloseFiveWindows(p);
 }
 

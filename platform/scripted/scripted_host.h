@@ -37,6 +37,11 @@ class ScriptedHost : public Host, private EventSource {
   ScriptedHost& Enter() { return Queue(InputEvent::Char(13)); }
   ScriptedHost& Esc() { return Queue(InputEvent::Char(27)); }
   ScriptedHost& CtrlC() { return Queue(InputEvent::Char(3)); }
+  // A press of `button` at `column`, `row` of the screen, as the terminal reports it, a
+  // moment (300 ms) after the event before: as a person clicks, not a double click.
+  ScriptedHost& Click(int column, int row, uint8_t button = kLeftButton) {
+    return Queue(InputEvent::Button(button, column, row), 300);
+  }
   // Events not yet given to the program, arrived or still to come.
   size_t pending() const { return script_.size() + events_.size(); }
 

@@ -232,9 +232,9 @@ std::optional<InputEvent> MouseEvent(int b, int column, int row, bool release) {
   if (b & 32) return InputEvent::Move(column, row);
   switch (b & 3) {
     case 0:
-      return InputEvent::Button(kLeftButton);
+      return InputEvent::Button(kLeftButton, column, row);
     case 2:
-      return InputEvent::Button(kRightButton);
+      return InputEvent::Button(kRightButton, column, row);
     default:
       return std::nullopt;  // middle button, or a legacy release
   }

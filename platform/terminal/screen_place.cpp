@@ -32,8 +32,12 @@ std::optional<InputEvent> ScreenPlace::Take(const InputEvent& event) {
     if (!pointer_inside_) return std::nullopt;
     return InputEvent::Move(column, row);
   }
-  if (event.kind == EventKind::MouseButton && !pointer_inside_) return std::nullopt;
-  return event;
+  if (event.kind != EventKind::MouseButton) return event;
+  if (event.row == 0) return pointer_inside_ ? std::optional(event) : std::nullopt;
+  // A press that says where it was is judged by that place, not by the last move.
+  const int row = event.row - top_, column = event.column - left_;
+  if (row < 1 || row > rows_ || column < 1 || column > columns_) return std::nullopt;
+  return InputEvent::Button(event.code, column, row);
 }
 
 }  // namespace telvora

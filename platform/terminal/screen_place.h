@@ -32,9 +32,9 @@ class ScreenPlace {
   // and the screen's cursor with them.
   void Frame(const std::function<OutCell(int row, int column)>& cell, ScreenCursor cursor,
              Picture* frame) const;
-  // A mouse event of the terminal (positions from 1) as one of the screen: moves within it
-  // relative to its top-left cell; a move into the margin, and a press while the pointer is
-  // there, dropped. Other events pass as they are.
+  // A mouse event of the terminal (positions from 1) as one of the screen: moves and presses
+  // within it relative to its top-left cell; a move or a press in the margin dropped (a
+  // press without a position where the last move was). Other events pass as they are.
   std::optional<InputEvent> Take(const InputEvent& event);
 
  private:

@@ -163,8 +163,14 @@ TEST(PrintCommand, OnlyYAtThePrintQuestionPrints) {
       {"Escape", {InputEvent::Char(27)}, false},
       {"F2", {InputEvent::Scan(60)}, false},
       {"mouse moved up", {InputEvent::Move(40, 12)}, false},
-      {"left button", {InputEvent::Button(kLeftButton)}, false},
-      {"right button", {InputEvent::Button(kRightButton)}, false},
+      // Y and N stand after the question, from column 61; a click elsewhere does nothing.
+      {"a click on Y", {InputEvent::Button(kLeftButton, 62, 12), InputEvent::Char('n')}, true},
+      {"a click on N", {InputEvent::Button(kLeftButton, 67, 12)}, false},
+      {"a click beside the letters, then N",
+       {InputEvent::Button(kLeftButton, 64, 12), InputEvent::Button(kLeftButton),
+        InputEvent::Char('N')},
+       false},
+      {"right button: Esc", {InputEvent::Button(kRightButton)}, false},
       // No help file is installed: showing help would stop the program.
       {"a typed \u2557, code 187 like F1's folded code", {InputEvent::Char(187)}, false},
       {"a character code page 437 cannot hold", {InputEvent::Unheld()}, false},

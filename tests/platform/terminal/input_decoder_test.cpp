@@ -164,16 +164,17 @@ const Case kMouseCases[] = {
     {"SGR motion with a button held", Esc("[<32;80;25M"), {InputEvent::Move(80, 25)}},
     {"SGR left and right press",
      Esc("[<0;5;5M") + Esc("[<2;5;5M"),
-     {InputEvent::Button(kLeftButton), InputEvent::Button(kRightButton)}},
+     {InputEvent::Button(kLeftButton, 5, 5), InputEvent::Button(kRightButton, 5, 5)}},
     {"SGR releases, middle, wheel dropped",
      Esc("[<0;5;5m") + Esc("[<1;5;5M") + Esc("[<64;5;5M") + Esc("[<65;5;5M") + "k",
      {C('k')}},
     {"SGR with modifiers",
      Esc("[<16;3;4M") + Esc("[<43;3;4M"),
-     {InputEvent::Button(kLeftButton), InputEvent::Move(3, 4)}},
+     {InputEvent::Button(kLeftButton, 3, 4), InputEvent::Move(3, 4)}},
     {"X10 press, release, motion",
      Esc("[M !!") + Esc("[M#!!") + Esc("[MC+*") + Esc("[M\"!!"),
-     {InputEvent::Button(kLeftButton), InputEvent::Move(11, 10), InputEvent::Button(kRightButton)}},
+     {InputEvent::Button(kLeftButton, 1, 1), InputEvent::Move(11, 10),
+      InputEvent::Button(kRightButton, 1, 1)}},
     {"broken SGR report", Esc("[<0;5") + "z" + Esc("[<1;2;3;4M") + "y", {C('y')}},
 };
 INSTANTIATE_TEST_SUITE_P(Mouse, DecoderTable, ::testing::ValuesIn(kMouseCases), CaseName);
@@ -206,6 +207,24 @@ TEST(InputDecoder, EscOrAltIsDecidedAtFiftyMilliseconds) {
   EXPECT_EQ(decoder.Next(350), C(27));
   EXPECT_EQ(decoder.Next(350), C('x'));
   EXPECT_EQ(decoder.Next(350), std::nullopt);
+}
+
+// Alt-1, the help key where the terminal keeps F1, by the same rule: Esc and 1 in one
+// write (as a terminal sends Alt+1) or within 50 ms are Alt-1; typed by hand, two keys.
+TEST(InputDecoder, EscThenOneIsAltOneOnlyWithinTheEscWait) {
+  InputDecoder decoder;
+  decoder.Feed(
+      "\x1b"
+      "1",
+      0);
+  EXPECT_EQ(decoder.Next(0), S(scan::kAlt1));
+  decoder.Feed("\x1b", 100);
+  decoder.Feed("1", 149);
+  EXPECT_EQ(decoder.Next(149), S(scan::kAlt1));
+  decoder.Feed("\x1b", 200);
+  decoder.Feed("1", 450);  // a person's Esc, then 1
+  EXPECT_EQ(decoder.Next(450), C(27));
+  EXPECT_EQ(decoder.Next(450), C('1'));
 }
 
 TEST(InputDecoder, SequencesSplitAcrossReadsAreWhole) {

@@ -92,6 +92,22 @@ TEST(ScreenPlace, MouseIsTakenRelativeToTheScreenAndIgnoredInTheMargin) {
   }
 }
 
+// A press that says where it was (every decoded one) is judged by its own place.
+TEST(ScreenPlace, APressWithItsPlaceIsTakenThere) {
+  ScreenPlace place(30, 100, 25, 80);
+  EXPECT_EQ(place.Take(InputEvent::Button(kLeftButton, 11, 3)),
+            InputEvent::Button(kLeftButton, 1, 1));
+  EXPECT_EQ(place.Take(InputEvent::Button(kRightButton, 90, 27)),
+            InputEvent::Button(kRightButton, 80, 25));
+  EXPECT_EQ(place.Take(InputEvent::Move(50, 10)), InputEvent::Move(40, 8));
+  EXPECT_EQ(place.Take(InputEvent::Button(kLeftButton, 10, 10)), std::nullopt);  // margin
+  EXPECT_EQ(place.Take(InputEvent::Button(kLeftButton, 91, 10)), std::nullopt);
+  EXPECT_EQ(place.Take(InputEvent::Button(kLeftButton, 50, 28)), std::nullopt);
+  EXPECT_EQ(place.Take(InputEvent::Move(10, 10)), std::nullopt);
+  EXPECT_EQ(place.Take(InputEvent::Button(kLeftButton, 50, 10)),
+            InputEvent::Button(kLeftButton, 40, 8));  // the press is inside, the move was not
+}
+
 TEST(ScreenPlace, AClickBeforeAnyMoveCounts) {
   ScreenPlace place(30, 100, 25, 80);
   EXPECT_EQ(place.Take(InputEvent::Button(kRightButton)), InputEvent::Button(kRightButton));
