@@ -165,6 +165,11 @@ std::string DirectoryOf(const std::string& path) {
   return directory.empty() ? "." : directory;
 }
 
+// A fresh temporary name in the directory of `target`, which the start-up clean-up knows.
+std::string TempPathBeside(const std::string& target) {
+  return JoinPath(ParentPath(target), NewTempNameOf(FileName(target)));
+}
+
 // Errors of making or renaming the new file after which writing the target in place can
 // still succeed: no right to write the directory (or, where it is sticky, to replace another's
 // file), the target a mount point, no room for a second copy.
@@ -321,7 +326,7 @@ int PosixReplacement::CreateNewFile() {
     return errno;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = target_ + "." + NewTempSuffix();
+    const std::string path = TempPathBeside(target_);
     fd_ = Retrying(interrupted(), [&] {
       return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     });
@@ -453,7 +458,7 @@ void PosixReplacement::Discard() {
 int PosixReplacement::NameNewFile() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = target_ + "." + NewTempSuffix();
+    const std::string path = TempPathBeside(target_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       temp_path_ = path;
       unnamed_ = false;

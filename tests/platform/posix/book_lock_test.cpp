@@ -82,19 +82,31 @@ TEST(BookLock, TheBookIsNamedByItsRealDirectory) {
 }
 
 // Once the lock is held, the temporary files of this book's saves are stale and go; names a
-// person may give (phone.dat.backup) and those of other files stay. While another holds the
-// book nothing is touched: its save may be under way.
+// person may give (phone.dat.backup, phone.dat.Bak001: any six letters and digits) and those
+// of other files stay. While another holds the book nothing is touched: its save may be
+// under way.
 TEST(BookLock, RemovesOnlyTheStaleTempFilesOfItsBook) {
   TempDir dir;
   const std::string book = dir.File("phone.dat");
   WriteFileBytes(book, "book");
-  const std::set<std::string> stale = {"phone.dat.Ab3xYz", "phone.dat.9QqR2k"};
-  const std::set<std::string> kept = {"phone.dat",        "phone.dat.backup",  "phone.dat.2024q1",
-                                      "phone.dat.Ab3xY",  "phone.dat.Ab3xYz7", "phone.hlp.Ab3xYz",
-                                      "other.dat.Ab3xYz", "phone.datAb3xYzz",  "phone.dat.Ab-xYz"};
+  const std::set<std::string> stale = {".phone.dat.telvora-Ab3xYz", ".phone.dat.telvora-9qqr2k"};
+  const std::set<std::string> kept = {"phone.dat",
+                                      "phone.dat.backup",
+                                      "phone.dat.2024q1",
+                                      "phone.dat.Bak001",
+                                      "phone.dat.Ab3xYz",
+                                      "phone.dat.telvora-Ab3xYz",
+                                      ".phone.dat.Ab3xYz",
+                                      ".phone.dat.telvora-Ab3xY",
+                                      ".phone.dat.telvora-Ab3xYz7",
+                                      ".phone.hlp.telvora-Ab3xYz",
+                                      ".other.dat.telvora-Ab3xYz",
+                                      ".phone.dat.telvora-Ab-xYz",
+                                      ".phone.dat.telvora.Ab3xYz"};
   for (const auto& name : stale) WriteFileBytes(dir.File(name), "x");
   for (const auto& name : kept) WriteFileBytes(dir.File(name), "x");
-  std::filesystem::create_directory(dir.File("phone.dat.Dir4Zz"));  // not a file of ours
+  // Not a file of ours.
+  std::filesystem::create_directory(dir.File(".phone.dat.telvora-Dir4Zz"));
 
   {
     BookLock lock;
@@ -102,7 +114,7 @@ TEST(BookLock, RemovesOnlyTheStaleTempFilesOfItsBook) {
   }
   std::set<std::string> expected = kept;
   expected.insert("phone.dat.lock");
-  expected.insert("phone.dat.Dir4Zz");
+  expected.insert(".phone.dat.telvora-Dir4Zz");
   EXPECT_EQ(NamesIn(dir.path()), expected);
 
   // Held by another process: a save of its own may be under way, so nothing is removed.
@@ -118,17 +130,17 @@ TEST(BookLock, RemovesOnlyTheStaleTempFilesOfItsBook) {
   }
   char byte;
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  WriteFileBytes(dir.File("phone.dat.Cd5eFg"), "a save under way");
+  WriteFileBytes(dir.File(".phone.dat.telvora-Cd5eFg"), "a save under way");
   BookLock second;
   EXPECT_EQ(second.Acquire(book), BookLock::Result::InUse);
   EXPECT_EQ(second.holder(), holder);
-  EXPECT_TRUE(std::filesystem::exists(dir.File("phone.dat.Cd5eFg")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File(".phone.dat.telvora-Cd5eFg")));
   // The lock goes with its process, however it ends.
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   BookLock third;
   EXPECT_EQ(third.Acquire(book), BookLock::Result::Held);
-  EXPECT_FALSE(std::filesystem::exists(dir.File("phone.dat.Cd5eFg")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File(".phone.dat.telvora-Cd5eFg")));
   ::close(ready[0]);
   ::close(ready[1]);
 }
@@ -140,11 +152,11 @@ TEST(BookLock, RemovesTheStaleTempFilesOfTheKeptCopyOnlyWhileHeld) {
   const std::string book = dir.File("phone.dat");
   const std::string kept = dir.File("phone.sav");
   WriteFileBytes(book, "book");
-  WriteFileBytes(dir.File("phone.sav.Ab3xYz"), "x");
+  WriteFileBytes(dir.File(".phone.sav.telvora-Ab3xYz"), "x");
 
   BookLock unheld;
   unheld.RemoveStaleTempFilesOf(kept);
-  EXPECT_TRUE(std::filesystem::exists(dir.File("phone.sav.Ab3xYz")));
+  EXPECT_TRUE(std::filesystem::exists(dir.File(".phone.sav.telvora-Ab3xYz")));
 
   BookLock lock;
   ASSERT_EQ(lock.Acquire(book), BookLock::Result::Held);
