@@ -82,10 +82,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "telvora: %s\n", error.c_str());
     return 1;
   }
-  // One program per book: a second copy ends here, before it draws or touches a file.
+  // One program per book: a second copy, or a book that cannot be locked, ends here, before
+  // it draws or touches a file.
   telvora::BookLock lock;
-  if (lock.Acquire(book_dir + "/" + telvora::kBookFileName) == telvora::BookLock::Result::InUse) {
-    std::fprintf(stderr, "telvora: %s\n", lock.InUseMessage().c_str());
+  if (lock.Acquire(book_dir + "/" + telvora::kBookFileName) != telvora::BookLock::Result::Held) {
+    std::fprintf(stderr, "telvora: %s\n", lock.RefusalMessage().c_str());
     return 1;
   }
   lock.RemoveStaleTempFilesOf(book_dir + "/" + telvora::kKeptBookFileName);

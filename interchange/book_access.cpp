@@ -39,10 +39,10 @@ bool ToolBook::Open(const std::string& book_dir) {
     return true;
   }
   // Locked before it is read, so that a save half done is never read, and held to the end:
-  // nothing can change the book between this read and Save. (Where nothing beside the book
-  // can be locked, nothing can rename a new book into place either.)
-  if (lock_.Acquire(book) == BookLock::Result::InUse) {
-    error_ = lock_.InUseMessage();
+  // nothing can change the book between this read and Save. A book that cannot be locked is
+  // not opened at all.
+  if (lock_.Acquire(book) != BookLock::Result::Held) {
+    error_ = lock_.RefusalMessage();
     return false;
   }
   if (!files_->Exists(kBookFileName)) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -165,7 +166,7 @@ TEST(BookLock, RemovesTheStaleTempFilesOfTheKeptCopyOnlyWhileHeld) {
 }
 
 // A directory that takes no lock file takes no renamed book either: the book itself is then
-// locked, and a second holder is still refused.
+// locked, and a second holder is still refused, told the holder by the kernel.
 TEST(BookLock, ADirectoryThatCannotBeWrittenLocksTheBookItself) {
   TempDir dir;
   const std::string book = dir.File("phone.dat");
@@ -182,7 +183,8 @@ TEST(BookLock, ADirectoryThatCannotBeWrittenLocksTheBookItself) {
     BookLock first, second;
     if (first.Acquire(book) != BookLock::Result::Held) ::_exit(11);
     if (second.Acquire(book) != BookLock::Result::InUse) ::_exit(12);
-    if (second.InUseMessage().find("is in use by another process") == std::string::npos)
+    if (second.InUseMessage().find("is in use by process " + std::to_string(::getpid())) ==
+        std::string::npos)
       ::_exit(13);
     ::_exit(0);
   }
@@ -190,6 +192,113 @@ TEST(BookLock, ADirectoryThatCannotBeWrittenLocksTheBookItself) {
   ::waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"phone.dat"});
+}
+
+// A lock file that is no regular file of its own is never used, and nothing is written
+// through it: the book is refused with the reason. Each time the lock is free of holders.
+TEST(BookLock, ALockFileThatIsNoRegularFileRefusesTheBook) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  const std::string book = real + "/phone.dat", lock = book + ".lock";
+  WriteFileBytes(book, "book");
+  WriteFileBytes(real + "/elsewhere", "mine");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string refusal;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }, lock + " is a FIFO"},
+      {"a link to a file", [&] { std::filesystem::create_symlink(real + "/elsewhere", lock); },
+       lock + " is a symbolic link"},
+      {"a link to nothing", [&] { std::filesystem::create_symlink(real + "/nothing", lock); },
+       lock + " is a symbolic link"},
+      {"a directory", [&] { std::filesystem::create_directory(lock); }, lock + " is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(lock);
+    c.make();
+    BookLock refused;
+    EXPECT_EQ(refused.Acquire(book), BookLock::Result::Unavailable);
+    EXPECT_EQ(refused.RefusalMessage(), "the book " + book + " cannot be locked: " + c.refusal);
+    EXPECT_EQ(ReadFileBytes(real + "/elsewhere"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(real + "/nothing"));
+    EXPECT_EQ(ReadFileBytes(book), "book");
+  }
+}
+
+// The holder is the kernel's word: a lock file that names another process (or the book's
+// own file locked where no lock file can be made) still names the real holder.
+TEST(BookLock, TheHolderIsTheKernelsWordNotTheLockFiles) {
+  TempDir dir;
+  const std::string book = std::filesystem::canonical(dir.path()).string() + "/phone.dat";
+  WriteFileBytes(book, "book");
+  BookLock first;
+  ASSERT_EQ(first.Acquire(book), BookLock::Result::Held);
+  WriteFileBytes(book + ".lock", "1\n");
+  BookLock second;
+  EXPECT_EQ(second.Acquire(book), BookLock::Result::InUse);
+  EXPECT_EQ(second.holder(), ::getpid());
+  EXPECT_EQ(second.RefusalMessage(), second.InUseMessage());
+}
+
+// A hard link to the book in another directory is the same book: its lock file there is
+// another, but the book's own file is locked too.
+TEST(BookLock, AHardLinkElsewhereIsTheSameBook) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  std::filesystem::create_directory(real + "/a");
+  std::filesystem::create_directory(real + "/b");
+  WriteFileBytes(real + "/a/phone.dat", "book");
+  std::filesystem::create_hard_link(real + "/a/phone.dat", real + "/b/phone.dat");
+  {
+    BookLock first;
+    ASSERT_EQ(first.Acquire(real + "/a/phone.dat"), BookLock::Result::Held);
+    BookLock twin;
+    EXPECT_EQ(twin.Acquire(real + "/b/phone.dat"), BookLock::Result::InUse);
+    EXPECT_EQ(twin.InUseMessage(), "the book " + real + "/b/phone.dat is in use by process " +
+                                       std::to_string(::getpid()));
+  }
+  BookLock after;
+  EXPECT_EQ(after.Acquire(real + "/b/phone.dat"), BookLock::Result::Held);
+}
+
+// A lock file that is a second name of the book locks it, but is never written: the
+// process id would go into the book.
+TEST(BookLock, ALockFileWithOtherNamesIsNotWritten) {
+  TempDir dir;
+  const std::string book = dir.File("phone.dat");
+  WriteFileBytes(book, "book");
+  std::filesystem::create_hard_link(book, book + ".lock");
+  BookLock lock;
+  EXPECT_EQ(lock.Acquire(book), BookLock::Result::Held);
+  EXPECT_EQ(ReadFileBytes(book), "book");
+  BookLock second;
+  EXPECT_EQ(second.Acquire(book), BookLock::Result::InUse);
+}
+
+// A book that is a link to something no load takes (a FIFO, a device) elsewhere is locked
+// beside the link, in the book's directory: no file is made beside the target. A link to a
+// regular file elsewhere is locked beside that file.
+TEST(BookLock, NoLockFileIsMadeBesideALinkedFileOfAnotherKind) {
+  TempDir dir;
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  std::filesystem::create_directory(real + "/away");
+  std::filesystem::create_directory(real + "/book");
+  ASSERT_EQ(::mkfifo((real + "/away/fifo").c_str(), 0666), 0);
+  std::filesystem::create_symlink(real + "/away/fifo", real + "/book/phone.dat");
+  {
+    BookLock lock;
+    EXPECT_EQ(lock.Acquire(real + "/book/phone.dat"), BookLock::Result::Held);
+    EXPECT_EQ(lock.book(), real + "/book/phone.dat");
+  }
+  EXPECT_EQ(BookLock::LockFileOf(real + "/book/phone.dat"), real + "/book/phone.dat.lock");
+  EXPECT_EQ(NamesIn(real + "/away"), std::set<std::string>{"fifo"});
+  std::filesystem::create_symlink("/dev/null", real + "/book/null.dat");
+  EXPECT_EQ(BookLock::LockFileOf(real + "/book/null.dat"), real + "/book/null.dat.lock");
+  WriteFileBytes(real + "/away/book.dat", "book");
+  std::filesystem::create_symlink(real + "/away/book.dat", real + "/book/linked.dat");
+  EXPECT_EQ(BookLock::LockFileOf(real + "/book/linked.dat"), real + "/away/book.dat.lock");
 }
 
 }  // namespace
