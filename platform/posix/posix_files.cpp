@@ -292,6 +292,7 @@ class PosixReplacement final : public Replacement, private RecordFile {
 int PosixReplacement::Begin() {
   if (::stat(target_.c_str(), &old_) == 0) {
     // A read-only book is not replaced; nor is anything but a regular file.
+    if (S_ISDIR(old_.st_mode)) return EISDIR;
     if (!S_ISREG(old_.st_mode) || (old_.st_mode & 0222) == 0) return EACCES;
     old_exists_ = true;
   } else if (errno != ENOENT) {

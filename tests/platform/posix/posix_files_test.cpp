@@ -460,10 +460,13 @@ TEST(PosixReplacement, RefusesWhatIsNotAWritableRegularFile) {
   ASSERT_EQ(::chmod(dir.File("read-only").c_str(), 0444), 0);
   std::filesystem::create_symlink("/dev/null", dir.File("null-link"));
   PosixFileSystem files(dir.path().string());
-  for (const char* name : {"fifo", "directory", "read-only", "null-link"}) {
+  // A directory is told as one (an export onto it says so); the rest is access denied.
+  for (const auto& [name, error] :
+       {std::pair{"fifo", EACCES}, std::pair{"directory", EISDIR}, std::pair{"read-only", EACCES},
+        std::pair{"null-link", EACCES}}) {
     SCOPED_TRACE(name);
     std::unique_ptr<Replacement> replacement;
-    EXPECT_EQ(files.CreateReplacement(name, &replacement), EACCES);
+    EXPECT_EQ(files.CreateReplacement(name, &replacement), error);
   }
   EXPECT_EQ(ReadFileBytes(dir.File("read-only")), "old");
   EXPECT_EQ(NamesIn(dir.path()),
