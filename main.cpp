@@ -56,9 +56,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  telvora::BookDirSources sources = telvora::BookDirSourcesOf(line.book_dir);
-  if (sources.home.empty()) sources.home = telvora::HomeOfUser();
-  const std::string book_dir = telvora::ChooseBookDir(sources);
+  const std::string book_dir = telvora::ChooseBookDir(telvora::BookDirSourcesOf(line.book_dir));
   // A command reads the book and ends: no screen; a book directory that is missing is
   // an empty book, not made.
   if (!line.command.empty() && line.command[0] == "export") {
