@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -58,7 +59,9 @@ int main(int argc, char** argv) {
 
   const std::string book_dir = telvora::ChooseBookDir(telvora::BookDirSourcesOf(line.book_dir));
   // A command reads the book and ends: no screen; a book directory that is missing is
-  // an empty book, not made.
+  // an empty book, not made. A file past the size limit (ulimit -f) is an error it reports
+  // (EFBIG), not a signal that ends it.
+  if (!line.command.empty()) std::signal(SIGXFSZ, SIG_IGN);
   if (!line.command.empty() && line.command[0] == "export") {
     return telvora::RunExport(
         std::vector<std::string>(line.command.begin() + 1, line.command.end()), book_dir,

@@ -81,10 +81,15 @@ int RunExport(const std::vector<std::string>& words, const std::string& book_dir
              ", a file of the book itself");
     return 1;
   }
-  if (const int result = WriteFileWhole(options.output, text); result != 0) {
+  int unconfirmed = 0;
+  if (const int result = WriteFileWhole(options.output, text, &unconfirmed); result != 0) {
     Complain("cannot write " + options.output + ": " +
              (result == EISDIR ? std::string("it is a directory") : std::strerror(result)));
     return 1;
+  }
+  if (unconfirmed != 0) {
+    Complain(options.output + " was written, but the disk did not confirm it: " +
+             std::strerror(unconfirmed) + " (errno " + std::to_string(unconfirmed) + ")");
   }
   return 0;
 }
