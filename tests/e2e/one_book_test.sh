@@ -120,6 +120,8 @@ mkdir -p "$OUTSIDE"
 echo "not a lock" > "$OUTSIDE/file"
 REAL_DIR=$(readlink -f "$DIR")
 LOCK="$REAL_DIR/phone.dat.lock"
+# An immutable file left by a failure would outlive the clean-up of $WORK.
+trap 'chattr -i "$LOCK" 2> /dev/null; cleanup' EXIT
 # make|refusal: the lock file as made by `make`, and the end of the refusal's line.
 cases=(
   "mkfifo '$LOCK'|$LOCK is a FIFO"
