@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -57,11 +58,11 @@ int main(int argc, char** argv) {
       break;
   }
 
-  telvora::BookDirSources sources = telvora::BookDirSourcesOf(line.book_dir);
-  if (sources.home.empty()) sources.home = telvora::HomeOfUser();
-  const std::string book_dir = telvora::ChooseBookDir(sources);
+  const std::string book_dir = telvora::ChooseBookDir(telvora::BookDirSourcesOf(line.book_dir));
   // A command reads the book and ends: no screen; a book directory that is missing is
-  // an empty book, not made.
+  // an empty book, not made. A file past the size limit (ulimit -f) is an error it reports
+  // (EFBIG), not a signal that ends it.
+  if (!line.command.empty()) std::signal(SIGXFSZ, SIG_IGN);
   if (!line.command.empty() && line.command[0] == "export") {
     return telvora::RunExport(
         std::vector<std::string>(line.command.begin() + 1, line.command.end()), book_dir,
@@ -83,10 +84,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(error).c_str());
     return 1;
   }
-  // One program per book: a second copy ends here, before it draws or touches a file.
+  // One program per book: a second copy, or a book that cannot be locked, ends here, before
+  // it draws or touches a file.
   telvora::BookLock lock;
-  if (lock.Acquire(book_dir + "/" + telvora::kBookFileName) == telvora::BookLock::Result::InUse) {
-    std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(lock.InUseMessage()).c_str());
+  if (lock.Acquire(book_dir + "/" + telvora::kBookFileName) != telvora::BookLock::Result::Held) {
+    std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(lock.RefusalMessage()).c_str());
     return 1;
   }
   lock.RemoveStaleTempFilesOf(book_dir + "/" + telvora::kKeptBookFileName);

@@ -40,8 +40,9 @@ std::string ChooseBookDir(const BookDirSources& sources) {
 }
 
 BookDirSources BookDirSourcesOf(const std::string& option) {
-  return {option, Environment("TELVORA_BOOK_DIR"), Environment("XDG_DATA_HOME"),
-          Environment("HOME")};
+  std::string home = Environment("HOME");
+  if (home.empty()) home = HomeOfUser();
+  return {option, Environment("TELVORA_BOOK_DIR"), Environment("XDG_DATA_HOME"), home};
 }
 
 std::string HomeOfUser() {

@@ -18,7 +18,9 @@ struct BookDirSources {
 // "" where nothing names one (no home directory either).
 std::string ChooseBookDir(const BookDirSources& sources);
 
-// The sources of this process: the option given and the environment.
+// The sources of this process: the option given and the environment; without $HOME, the
+// user's home directory from the password entry (HomeOfUser), so that --help and a run name
+// the same directory.
 BookDirSources BookDirSourcesOf(const std::string& option);
 // The user's home directory from the password entry, for a process started without HOME
 // (from a service, say); "" where there is none.

@@ -64,6 +64,8 @@ const char* Cause(int number) {
       return "the file is shorter than it should be";
     case kShortWrite:
       return "the disk is full";
+    case kFileTooLarge:
+      return "the file would pass the file size limit of this process (ulimit -f)";
     case kWriteProtected:
       return "the file system is read-only";
     case kNotReady:
@@ -111,6 +113,10 @@ constexpr Advice kAdvice[] = {
     {Work::CreateBook, kShortWrite,
      "A new, empty book {book} could not be made: the disk is full. Make room on it and start "
      "telvora again."},
+    {Work::CreateBook, kFileTooLarge,
+     "A new, empty book {book} could not be made: it is larger than the file size limit of "
+     "this process (ulimit -f); the disk is not full. Raise the limit (ulimit -f unlimited) "
+     "and start telvora again."},
     {Work::CreateBook, kWriteProtected,
      "A new, empty book {book} could not be made: the file system of {dir} is read-only. Start "
      "telvora with -d and a directory on a writable disk."},
@@ -124,6 +130,10 @@ constexpr Advice kAdvice[] = {
      "Y to restore them, then save."},
     {Work::SaveBook, kShortWrite,
      "The book was not saved: the disk holding {dir} is full. Make room; if the next line says "
+     "the changes were kept, start telvora again and answer Y to restore them, then save."},
+    {Work::SaveBook, kFileTooLarge,
+     "The book was not saved: it is larger than the file size limit of this process (ulimit "
+     "-f); the disk is not full. Raise the limit (ulimit -f unlimited); if the next line says "
      "the changes were kept, start telvora again and answer Y to restore them, then save."},
     {Work::SaveBook, kWriteProtected,
      "The book was not saved: the file system of {dir} is read-only. If the next line says the "
@@ -211,6 +221,11 @@ std::optional<StopLineParts> ParseStopLine(const std::string& stop_line) {
     return std::nullopt;
   }
   return parts;
+}
+
+std::string StopCause(const std::string& stop_line) {
+  const std::optional<StopLineParts> parts = ParseStopLine(stop_line);
+  return parts ? Cause(parts->number) : "";
 }
 
 std::string StopAdvice(const std::string& stop_line, const StopPlaces& places) {

@@ -21,6 +21,10 @@ struct StopLineParts {
 };
 std::optional<StopLineParts> ParseStopLine(const std::string& stop_line);
 
+// What the error number of a run-time error's stop line means ("the disk is full"); "" for
+// any other line.
+std::string StopCause(const std::string& stop_line);
+
 // One plain line (no line end) for the stop line of a run-time error; "" for any other
 // stop (the break key, a signal) and for none.
 std::string StopAdvice(const std::string& stop_line, const StopPlaces& places);

@@ -281,6 +281,7 @@ class SaveWatch : public FileSystem {
       if (result == 0) ++done_;
       return result;
     }
+    int Unconfirmed() const override { return real_->Unconfirmed(); }
     void Discard() override { real_->Discard(); }
 
    private:

@@ -2,16 +2,24 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
+#include "cli/stop_advice.h"
 #include "screen/program_stop.h"
 #include "store/data_file.h"
 
 namespace telvora {
 namespace {
 
-// The stop's line without its line end, for a message of one line.
+// The stop's line without its line end, and what it means, for a message of one line:
+// "Runtime error 107 at 0122:0001: the file would pass the file size limit ...".
 std::string StopText(const ProgramStop& stop) {
   std::string line = stop.line;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (const std::string cause = StopCause(line); !cause.empty()) {
+    if (line.ends_with('.')) line.pop_back();
+    line += ": " + cause;
+  }
   return line;
 }
 
@@ -39,10 +47,10 @@ bool ToolBook::Open(const std::string& book_dir) {
     return true;
   }
   // Locked before it is read, so that a save half done is never read, and held to the end:
-  // nothing can change the book between this read and Save. (Where nothing beside the book
-  // can be locked, nothing can rename a new book into place either.)
-  if (lock_.Acquire(book) == BookLock::Result::InUse) {
-    error_ = lock_.InUseMessage();
+  // nothing can change the book between this read and Save. A book that cannot be locked is
+  // not opened at all.
+  if (lock_.Acquire(book) != BookLock::Result::Held) {
+    error_ = lock_.RefusalMessage();
     return false;
   }
   if (!files_->Exists(kBookFileName)) {
@@ -79,8 +87,13 @@ std::vector<Entry> ToolBook::Entries() const {
 
 bool ToolBook::Save() {
   error_.clear();
+  warning_.clear();
   try {
-    SaveBook(table_, *files_);
+    if (const int unconfirmed = SaveBook(table_, *files_)) {
+      warning_ = "the book " + book_dir_ + "/" + kBookFileName +
+                 " was saved, but the disk did not confirm it: " + std::strerror(unconfirmed) +
+                 " (errno " + std::to_string(unconfirmed) + ")";
+    }
   } catch (const ProgramStop& stop) {
     error_ = "cannot write the book " + book_dir_ + "/" + kBookFileName + ": " + StopText(stop);
     return false;

@@ -29,9 +29,11 @@ class ToolBook {
   // The used slots, in slot order.
   std::vector<Entry> Entries() const;
   // Writes the book as the program's save does (new file, flush, rename). False with
-  // `error()` set where it could not be written; the book on disk is then as it was.
+  // `error()` set where it could not be written; the book on disk is then as it was. True
+  // with `warning()` set where it was written but the disk did not confirm it.
   bool Save();
   const std::string& error() const { return error_; }
+  const std::string& warning() const { return warning_; }
 
  private:
   std::string book_dir_;
@@ -39,6 +41,7 @@ class ToolBook {
   BookLock lock_;
   EntryTable table_;
   std::string error_;
+  std::string warning_;
 };
 
 }  // namespace telvora

@@ -1,13 +1,35 @@
 #include "interchange/export_command.h"
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "cli/command_words.h"
 #include "interchange/export_formats.h"
 #include "interchange/tool_command.h"
 #include "interchange/whole_file.h"
+#include "platform/posix/book_lock.h"
+#include "platform/posix/same_file.h"
+#include "store/data_file.h"
 
 namespace telvora {
+namespace {
+
+// The file of the book in `book_dir` that `path` leads to (the book, the copy of unsaved
+// changes and the one set aside, the help pages, the lock file), or "" for none.
+std::string BookFileAt(const std::string& path, const std::string& book_dir) {
+  const std::string book = book_dir + "/" + kBookFileName;
+  std::vector<std::string> files = {book, BookLock::LockFileOf(book), book + ".lock"};
+  for (const char* name : {kKeptBookFileName, kBadKeptBookFileName, "phone.hlp"}) {
+    files.push_back(book_dir + "/" + name);
+  }
+  for (const std::string& file : files) {
+    if (ReachSameFile(path, file)) return file;
+  }
+  return "";
+}
+
+}  // namespace
 
 ExportOptions ParseExportOptions(const std::vector<std::string>& words) {
   const CommandWords read = ReadCommandWords(words, {.valued = {"--format", "-o", "--output"}});
@@ -54,9 +76,20 @@ int RunExport(const std::vector<std::string>& words, const std::string& book_dir
     }
     return 0;
   }
-  if (const int result = WriteFileWhole(options.output, text); result != 0) {
-    Complain("cannot write " + options.output + ": " + std::strerror(result));
+  if (const std::string file = BookFileAt(options.output, book_dir); !file.empty()) {
+    Complain("will not write the export to " + options.output + ": it is " + file +
+             ", a file of the book itself");
     return 1;
+  }
+  int unconfirmed = 0;
+  if (const int result = WriteFileWhole(options.output, text, &unconfirmed); result != 0) {
+    Complain("cannot write " + options.output + ": " +
+             (result == EISDIR ? std::string("it is a directory") : std::strerror(result)));
+    return 1;
+  }
+  if (unconfirmed != 0) {
+    Complain(options.output + " was written, but the disk did not confirm it: " +
+             std::strerror(unconfirmed) + " (errno " + std::to_string(unconfirmed) + ")");
   }
   return 0;
 }

@@ -207,6 +207,7 @@ int RunImport(const std::vector<std::string>& words, const std::string& book_dir
   }
   std::fprintf(stderr, "imported %d, skipped %d, not imported %d\n", result.imported,
                result.skipped, result.not_imported);
+  if (!book.warning().empty()) Complain(book.warning());
   return result.full ? 3 : 0;
 }
 

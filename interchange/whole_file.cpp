@@ -35,7 +35,8 @@ int ReadToEnd(int fd, std::string* text) {
 
 }  // namespace
 
-int WriteFileWhole(const std::string& path, const std::string& text) {
+int WriteFileWhole(const std::string& path, const std::string& text, int* unconfirmed) {
+  if (unconfirmed != nullptr) *unconfirmed = 0;
   PosixFileSystem files;
   std::unique_ptr<Replacement> replacement;
   if (const int result = files.CreateReplacement(path, &replacement); result != 0) return result;
@@ -44,8 +45,13 @@ int WriteFileWhole(const std::string& path, const std::string& text) {
   if (result == 0) result = file.Flush();
   if (result == 0) result = file.Close();
   if (result == 0) result = replacement->Commit();
-  if (result != 0) replacement->Discard();
-  return result;
+  if (result != 0) {
+    replacement->Discard();
+    return result;
+  }
+  if (unconfirmed == nullptr) return replacement->Unconfirmed();
+  *unconfirmed = replacement->Unconfirmed();
+  return 0;
 }
 
 int ReadFileWhole(const std::string& path, std::string* text) {

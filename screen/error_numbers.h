@@ -10,6 +10,8 @@ constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;
+// A file would pass the size limit of the process (ulimit -f): no full disk.
+constexpr int kFileTooLarge = 107;
 constexpr int kWriteProtected = 150;
 constexpr int kNotReady = 152;
 constexpr int kDeviceWriteFault = 160;

@@ -37,7 +37,13 @@ class Replacement {
   virtual ~Replacement() = default;
   // Holds exactly what is written to it, from offset 0; flushed and closed before Commit.
   virtual RecordFile& file() = 0;
+  // 0 once the new contents are in the target's place (Unconfirmed tells whether the disk
+  // has confirmed that step), else the failure, the target then as it was.
   virtual int Commit() = 0;
+  // After a Commit of 0: the error of a flush that failed after the new contents took the
+  // target's place (the directory's, after a rename), else 0. The target holds the new
+  // contents all the same; only a crash before the disk writes them could take them back.
+  virtual int Unconfirmed() const { return 0; }
   // Drops the new contents: the target stays as it was, unless its own file was being
   // written (then it holds what was written so far).
   virtual void Discard() = 0;

@@ -25,7 +25,9 @@ void ExitCommand(Program& p) {
   p.toolkit.PopWindow();
   CloseFiveWindows(p);
   if (p.YesAnswer) {
-    SaveBook(p.table, p.host.Files());
+    // A save the disk did not confirm is a save all the same: the book is in place.
+    if (const int unconfirmed = SaveBook(p.table, p.host.Files()))
+      NoteUnconfirmedSave(p, unconfirmed);
     DropKeptChanges(p);
   } else if (answer != 'N' && answer != 'n') {
     KeepUnsavedChanges(p);

@@ -1,7 +1,9 @@
 #include "shell/kept_changes.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "screen/program_stop.h"
 #include "shell/prompts.h"
@@ -27,6 +29,18 @@ void AddNotice(Program& p, const char* text, int number = -1) noexcept {
   }
 }
 
+// "TEXT, but the disk did not confirm it (error 162: Input/output error)." for a write that
+// took its file's place but whose last flush failed with `host_error`.
+void AddUnconfirmedNotice(Program& p, const char* text, int host_error) noexcept {
+  try {
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", ErrorNumberForHostError(host_error));
+    p.Notices.push_back(std::string(text) + ", but the disk did not confirm it (error " + number +
+                        ": " + std::strerror(host_error) + ").");
+  } catch (...) {
+  }
+}
+
 constexpr const char* kNotKept = "Unsaved changes could not be kept in phone.sav";
 constexpr const char* kNotRemoved = "phone.sav could not be removed";
 
@@ -35,8 +49,11 @@ constexpr const char* kNotRemoved = "phone.sav could not be removed";
 void KeepUnsavedChanges(Program& p) {
   try {
     if (!p.table.ChangedSinceLoad()) return;
-    KeepBook(p.table, p.host.Files());
-    AddNotice(p, "Unsaved changes were kept in phone.sav.");
+    if (const int unconfirmed = KeepBook(p.table, p.host.Files())) {
+      AddUnconfirmedNotice(p, "Unsaved changes were kept in phone.sav", unconfirmed);
+    } else {
+      AddNotice(p, "Unsaved changes were kept in phone.sav.");
+    }
   } catch (const ProgramStop& stop) {
     if (stop.exit_code == kBreakExitCode) {
       AddNotice(p, "Unsaved changes could not be kept in phone.sav (interrupted).");
@@ -83,6 +100,10 @@ void OfferKeptChanges(Program& p) {
   } else if (const int error = files.Remove(kKeptBookFileName)) {
     AddNotice(p, kNotRemoved, ErrorNumberForHostError(error));
   }
+}
+
+void NoteUnconfirmedSave(Program& p, int host_error) {
+  AddUnconfirmedNotice(p, "The book was saved", host_error);
 }
 
 void DropKeptChanges(Program& p) {

@@ -16,6 +16,10 @@ void KeepUnsavedChanges(Program& p);
 // passed over. A phone.sav that is not a whole book is set aside as phone.sav.bad.
 void OfferKeptChanges(Program& p);
 
+// After a save that put the book in place but whose last flush failed with `host_error`
+// (SaveBook's result): a notice that the book was saved but the disk did not confirm it.
+void NoteUnconfirmedSave(Program& p, int host_error);
+
 // After a completed save: phone.sav, if any, holds nothing more and is removed.
 void DropKeptChanges(Program& p);
 

@@ -61,9 +61,10 @@ struct BookWriteSites {
 // Writes every slot to a new file beside `target` (phone.dat or phone.sav), flushes it to
 // the disk and puts it in the place of `target` in one step. On any failure the new file is
 // removed, so `target` is either the old file (or none) or the whole new book, never a part
-// of one (save where the file layer has to write `target` itself: see Replacement).
-void WriteWholeBook(const EntryTable& table, FileSystem& files, const char* target,
-                    const BookWriteSites& sites) {
+// of one (save where the file layer has to write `target` itself: see Replacement). The
+// result is Replacement::Unconfirmed: 0, or the error of a flush after the book took its place.
+int WriteWholeBook(const EntryTable& table, FileSystem& files, const char* target,
+                   const BookWriteSites& sites) {
   std::unique_ptr<Replacement> replacement;
   CheckHostResult(files.CreateReplacement(target, &replacement), sites.create);
   try {
@@ -76,6 +77,7 @@ void WriteWholeBook(const EntryTable& table, FileSystem& files, const char* targ
     replacement->Discard();
     throw;
   }
+  return replacement->Unconfirmed();
 }
 
 }  // namespace
@@ -94,24 +96,25 @@ void LoadBook(EntryTable& table, FileSystem& files) {
     table.KeepLoadedCopy();
   } else {
     // Created like a save, so that a failure part-way leaves no stump that would stop
-    // every later start.
-    WriteWholeBook(table, files, kBookFileName,
-                   {ErrorSite::BookCreate, ErrorSite::BookCreateWrite, ErrorSite::BookCreateFlush,
-                    ErrorSite::BookCreateClose, ErrorSite::BookCreateCommit});
+    // every later start. An empty book the disk did not confirm is made again if lost.
+    (void)WriteWholeBook(
+        table, files, kBookFileName,
+        {ErrorSite::BookCreate, ErrorSite::BookCreateWrite, ErrorSite::BookCreateFlush,
+         ErrorSite::BookCreateClose, ErrorSite::BookCreateCommit});
     table.KeepLoadedCopy();
   }
 }
 
-void SaveBook(EntryTable& table, FileSystem& files) {
-  WriteWholeBook(table, files, kBookFileName,
-                 {ErrorSite::SaveCreate, ErrorSite::SaveWrite, ErrorSite::SaveFlush,
-                  ErrorSite::SaveClose, ErrorSite::SaveCommit});
+int SaveBook(EntryTable& table, FileSystem& files) {
+  return WriteWholeBook(table, files, kBookFileName,
+                        {ErrorSite::SaveCreate, ErrorSite::SaveWrite, ErrorSite::SaveFlush,
+                         ErrorSite::SaveClose, ErrorSite::SaveCommit});
 }
 
-void KeepBook(const EntryTable& table, FileSystem& files) {
-  WriteWholeBook(table, files, kKeptBookFileName,
-                 {ErrorSite::KeepCreate, ErrorSite::KeepWrite, ErrorSite::KeepFlush,
-                  ErrorSite::KeepClose, ErrorSite::KeepCommit});
+int KeepBook(const EntryTable& table, FileSystem& files) {
+  return WriteWholeBook(table, files, kKeptBookFileName,
+                        {ErrorSite::KeepCreate, ErrorSite::KeepWrite, ErrorSite::KeepFlush,
+                         ErrorSite::KeepClose, ErrorSite::KeepCommit});
 }
 
 bool ReadKeptBook(EntryTable& table, FileSystem& files) {

@@ -20,12 +20,14 @@ constexpr const char* kBadKeptBookFileName = "phone.sav.bad";
 // of the book as it is then (EntryTable::KeepLoadedCopy). An existing phone.dat is only read.
 void LoadBook(EntryTable& table, FileSystem& files);
 // Writes every slot, then the trailing bytes, to a new file and puts it in the place of
-// phone.dat in one step, so that a failure part-way leaves the old book as it was.
-void SaveBook(EntryTable& table, FileSystem& files);
+// phone.dat in one step, so that a failure part-way leaves the old book as it was. Gives 0,
+// or the host error of a flush that failed once the new book was in place: it is saved, but
+// the disk did not confirm it.
+int SaveBook(EntryTable& table, FileSystem& files);
 
 // Writes every slot to phone.sav as a save writes phone.dat (whole or not at all);
-// phone.dat is not touched.
-void KeepBook(const EntryTable& table, FileSystem& files);
+// phone.dat is not touched. Gives what SaveBook gives.
+int KeepBook(const EntryTable& table, FileSystem& files);
 // Fills every slot of `table` from phone.sav, and its trailing bytes from what follows them,
 // and closes the free slots up as a load does. False when phone.sav is shorter than a whole
 // book of the table's size or cannot be read; a hang-up while reading still stops the

@@ -23,6 +23,8 @@ int ErrorNumberForHostError(int host_error) {
     case ENOSPC:
     case EDQUOT:
       return kShortWrite;
+    case EFBIG:
+      return kFileTooLarge;
     case EROFS:
       return kWriteProtected;
     case ENXIO:

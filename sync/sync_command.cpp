@@ -373,6 +373,7 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
     Complain(book.error());
     return 1;
   }
+  if (!book.warning().empty()) Complain(book.warning());
   if (const int result = WriteFileWhole(state_path, SyncStateText(records)); result != 0) {
     Complain("cannot write " + state_path + ": " + std::strerror(result));
     return 1;

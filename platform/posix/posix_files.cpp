@@ -30,6 +30,12 @@ auto Retrying(const Interrupted& interrupted, Call call) {
   }
 }
 
+// Errors told as they are after a part of a write was stored, not as a short write (which
+// reads as a full disk): a hang-up, and the file size limit of the process.
+bool EndsAWrite(int error) {
+  return error == EINTR || error == EFBIG;
+}
+
 int Fsync(int fd, const Interrupted& interrupted) {
   return Retrying(interrupted, [&] { return ::fsync(fd); }) != 0 ? errno : 0;
 }
@@ -123,7 +129,7 @@ class PosixRecordFile : public RecordFile {
       const ssize_t n =
           Retrying(interrupted_, [&] { return ::write(fd_, data + *done, size - *done); });
       // A part was stored: a short write; but a hang-up ends the program all the same.
-      if (n < 0) return *done > 0 && errno != EINTR ? 0 : errno;
+      if (n < 0) return *done > 0 && !EndsAWrite(errno) ? 0 : errno;
       if (n == 0) break;
       *done += static_cast<size_t>(n);
     }
@@ -163,6 +169,11 @@ class PosixRecordFile : public RecordFile {
 std::string DirectoryOf(const std::string& path) {
   const std::string directory = ParentPath(path);
   return directory.empty() ? "." : directory;
+}
+
+// A fresh temporary name in the directory of `target`, which the start-up clean-up knows.
+std::string TempPathBeside(const std::string& target) {
+  return JoinPath(ParentPath(target), NewTempNameOf(FileName(target)));
 }
 
 // Errors of making or renaming the new file after which writing the target in place can
@@ -240,6 +251,7 @@ class PosixReplacement final : public Replacement, private RecordFile {
   int Begin();
   RecordFile& file() override { return *this; }
   int Commit() override;
+  int Unconfirmed() const override { return unconfirmed_; }
   void Discard() override;
 
  private:
@@ -280,6 +292,7 @@ class PosixReplacement final : public Replacement, private RecordFile {
   std::string temp_path_;  // the new file's name, where it has one
   bool closed_ = false;
   bool finished_ = false;
+  int unconfirmed_ = 0;         // the directory's flush after the rename failed with it
   std::vector<uint8_t> image_;  // everything written so far
   uint64_t position_ = 0;
 };
@@ -287,6 +300,7 @@ class PosixReplacement final : public Replacement, private RecordFile {
 int PosixReplacement::Begin() {
   if (::stat(target_.c_str(), &old_) == 0) {
     // A read-only book is not replaced; nor is anything but a regular file.
+    if (S_ISDIR(old_.st_mode)) return EISDIR;
     if (!S_ISREG(old_.st_mode) || (old_.st_mode & 0222) == 0) return EACCES;
     old_exists_ = true;
   } else if (errno != ENOENT) {
@@ -321,7 +335,7 @@ int PosixReplacement::CreateNewFile() {
     return errno;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = target_ + "." + NewTempSuffix();
+    const std::string path = TempPathBeside(target_);
     fd_ = Retrying(interrupted(), [&] {
       return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     });
@@ -390,7 +404,7 @@ int PosixReplacement::Write(const uint8_t* data, size_t size, size_t* done) {
   }
   position_ += written;
   *done = written;
-  return written > 0 && error != EINTR ? 0 : error;  // a part was stored: a short write
+  return written > 0 && !EndsAWrite(error) ? 0 : error;  // a part was stored: a short write
 }
 
 int PosixReplacement::Flush() {
@@ -421,11 +435,13 @@ int PosixReplacement::Commit() {
   int error = unnamed_ ? NameNewFile() : 0;
   if (error == 0 && ::rename(temp_path_.c_str(), target_.c_str()) != 0) error = errno;
   if (error == 0) {
+    // The new file is in place from here: what fails now is no failure of the replacement.
     temp_path_.clear();
-    error = CloseDescriptor(fd_, interrupted());
+    const int closed = CloseDescriptor(fd_, interrupted());
     fd_ = -1;
     const int synced = owner_.SyncDirectory(directory_);
-    return error != 0 ? error : synced;
+    unconfirmed_ = closed != 0 && closed != EINTR ? closed : synced;
+    return 0;
   }
   DropNewFile();
   if (!old_exists_ || !RenameImpossible(error)) return error;
@@ -453,7 +469,7 @@ void PosixReplacement::Discard() {
 int PosixReplacement::NameNewFile() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = target_ + "." + NewTempSuffix();
+    const std::string path = TempPathBeside(target_);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       temp_path_ = path;
       unnamed_ = false;

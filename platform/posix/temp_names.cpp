@@ -1,43 +1,45 @@
 #include "platform/posix/temp_names.h"
 
+#include <cstdint>
 #include <random>
+#include <string_view>
 
 namespace telvora {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kMarker = ".telvora-";
 constexpr size_t kSuffixLength = 6;
 
-bool IsTempSuffix(const std::string& suffix) {
+bool IsTempSuffix(std::string_view suffix) {
   if (suffix.size() != kSuffixLength) return false;
-  bool upper = false, lower = false, digit = false;
   for (const char c : suffix) {
-    upper |= c >= 'A' && c <= 'Z';
-    lower |= c >= 'a' && c <= 'z';
-    digit |= c >= '0' && c <= '9';
     if (!(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9')) {
       return false;
     }
   }
-  return upper && lower && digit;
+  return true;
 }
 
 }  // namespace
 
-std::string NewTempSuffix() {
-  static std::mt19937_64 random{std::random_device{}()};
+std::string NewTempNameOf(const std::string& file_name) {
+  // Seeded afresh each time: a name is made once per save, and no state is kept between.
+  std::random_device device;
+  std::mt19937_64 random{(static_cast<uint64_t>(device()) << 32) | device()};
   std::uniform_int_distribution<size_t> pick(0, sizeof kAlphabet - 2);
-  std::string suffix(kSuffixLength, ' ');
-  do {
-    for (char& c : suffix) c = kAlphabet[pick(random)];
-  } while (!IsTempSuffix(suffix));
-  return suffix;
+  std::string name = "." + file_name + std::string(kMarker);
+  for (size_t i = 0; i < kSuffixLength; ++i) name += kAlphabet[pick(random)];
+  return name;
 }
 
 bool IsTempNameOf(const std::string& name, const std::string& file_name) {
-  return name.size() == file_name.size() + 1 + kSuffixLength &&
-         name.compare(0, file_name.size(), file_name) == 0 && name[file_name.size()] == '.' &&
-         IsTempSuffix(name.substr(file_name.size() + 1));
+  const std::string_view text(name);
+  const size_t head = 1 + file_name.size() + kMarker.size();
+  return text.size() == head + kSuffixLength && text.starts_with('.') &&
+         text.substr(1, file_name.size()) == file_name &&
+         text.substr(1 + file_name.size(), kMarker.size()) == kMarker &&
+         IsTempSuffix(text.substr(head));
 }
 
 }  // namespace telvora

@@ -54,6 +54,7 @@ class FaultyReplacement : public Replacement {
 
   RecordFile& file() override { return file_; }
   int Commit() override { return owner_.TripError() ? owner_.error() : real_->Commit(); }
+  int Unconfirmed() const override { return real_->Unconfirmed(); }
   void Discard() override {
     owner_.Trip();  // a discard cannot fail; it only counts
     real_->Discard();

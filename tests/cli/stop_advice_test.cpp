@@ -69,6 +69,10 @@ TEST(StopAdvice, TheLinesAUserMeetsFirst) {
        kShortWrite,
        ErrorSite::SaveWrite,
        {"The book was not saved", "disk", "full", "Y to restore"}},
+      {"a file size limit below the book at a save",
+       kFileTooLarge,
+       ErrorSite::SaveWrite,
+       {"The book was not saved", "file size limit", "ulimit -f", "the disk is not full"}},
       {"a read-only disk for a new book",
        kWriteProtected,
        ErrorSite::BookCreate,
@@ -108,9 +112,19 @@ TEST(StopAdvice, EveryNumberAtEverySiteHasWords) {
       ErrorSite::KeptRead,         ErrorSite::KeptClose,       ErrorSite::HelpOpen,
       ErrorSite::HelpSeek,         ErrorSite::HelpRead,        ErrorSite::HelpClose,
       ErrorSite::PrintLine,        ErrorSite::PrintFinish,     static_cast<ErrorSite>(0x0999)};
-  const int numbers[] = {kFileNotFound,     kPathNotFound,   kTooManyOpenFiles, kAccessDenied,
-                         kShortRead,        kShortWrite,     kWriteProtected,   kNotReady,
-                         kDeviceWriteFault, kGeneralFailure, kOutOfMemory,      42};
+  const int numbers[] = {kFileNotFound,
+                         kPathNotFound,
+                         kTooManyOpenFiles,
+                         kAccessDenied,
+                         kShortRead,
+                         kShortWrite,
+                         kWriteProtected,
+                         kNotReady,
+                         kDeviceWriteFault,
+                         kGeneralFailure,
+                         kOutOfMemory,
+                         kFileTooLarge,
+                         42};
   for (const ErrorSite site : sites) {
     for (const int number : numbers) {
       const std::string advice = AdviceFor(number, site);

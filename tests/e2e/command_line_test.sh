@@ -32,6 +32,15 @@ run -d "$WORK/b" --help
 grep -qxF "The book's directory: $WORK/b" <<< "$OUT" || fail "--help after -d: $OUT"
 run --help
 grep -qxF "The book's directory: $HOME/.local/share/telvora" <<< "$OUT" || fail "--help: $OUT"
+# Without $HOME the program takes the home directory of the user's password entry: --help
+# names the directory it would use.
+PASSWD_HOME=$(getent passwd "$(id -u)" | cut -d: -f6)
+HOME_KEPT=$HOME
+unset HOME
+run --help
+HOME=$HOME_KEPT
+grep -qxF "The book's directory: $PASSWD_HOME/.local/share/telvora" <<< "$OUT" ||
+  fail "--help without HOME: $OUT"
 
 for words in "--version" "-V"; do
   run $words

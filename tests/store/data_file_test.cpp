@@ -187,9 +187,9 @@ TEST(RunTimeError, LineFormat) {
 
 TEST(RunTimeError, HostErrorTable) {
   const std::pair<int, int> table[] = {
-      {ENOENT, 2},  {ENOTDIR, 3},  {EMFILE, 4},      {ENFILE, 4},   {EACCES, 5},
-      {EPERM, 5},   {EISDIR, 5},   {ENOSPC, 101},    {EDQUOT, 101}, {EROFS, 150},
-      {ENXIO, 152}, {ENODEV, 152}, {ENOMEDIUM, 152}, {EIO, 162},    {EBADF, 162},
+      {ENOENT, 2},      {ENOTDIR, 3},  {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},
+      {EISDIR, 5},      {ENOSPC, 101}, {EDQUOT, 101}, {EROFS, 150}, {ENXIO, 152}, {ENODEV, 152},
+      {ENOMEDIUM, 152}, {EIO, 162},    {EBADF, 162},  {EFBIG, 107},
   };
   for (auto [host_error, number] : table) EXPECT_EQ(ErrorNumberForHostError(host_error), number);
 }

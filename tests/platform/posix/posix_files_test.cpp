@@ -8,6 +8,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -200,7 +201,8 @@ TEST(PosixFiles, CommittingAReplacementFlushesTheDirectoryAfterTheRename) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.dat"));
 }
 
-// A fault in the directory flush after the rename is reported, though the book is in place.
+// A fault in the directory flush after the rename is no failed commit: the book is in place,
+// and the fault is told apart as unconfirmed.
 class FailingDirectorySync : public PosixFileSystem {
  public:
   using PosixFileSystem::PosixFileSystem;
@@ -219,8 +221,35 @@ TEST(PosixFiles, AFailedFlushOfTheDirectoryIsReported) {
   ASSERT_EQ(replacement->file().Write(reinterpret_cast<const uint8_t*>("new"), 3, &done), 0);
   ASSERT_EQ(replacement->file().Flush(), 0);
   ASSERT_EQ(replacement->file().Close(), 0);
-  EXPECT_EQ(replacement->Commit(), EIO);
+  EXPECT_EQ(replacement->Commit(), 0);
+  EXPECT_EQ(replacement->Unconfirmed(), EIO);
   EXPECT_EQ(ReadFileBytes(dir.File("phone.dat")), "new");
+}
+
+// A file size limit (ulimit -f) below the new contents is told as EFBIG, also where a part
+// was stored before it: not as a short write, which reads as a full disk. The target stays.
+TEST(PosixFiles, AFileSizeLimitIsToldAsOne) {
+  TempDir dir;
+  WriteFileBytes(dir.File("phone.dat"), "old");
+  const std::optional<int> code = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    PosixFileSystem files(dir.path().string());
+    std::unique_ptr<Replacement> replacement;
+    if (files.CreateReplacement("phone.dat", &replacement) != 0) return 11;
+    const std::string bytes(10000, 'x');
+    size_t done = 0;
+    const int error =
+        replacement->file().Write(reinterpret_cast<const uint8_t*>(bytes.data()), 10000, &done);
+    replacement->Discard();
+    std::unique_ptr<RecordFile> file;
+    if (files.Open("plain.dat", OpenMode::Create, &file) != 0) return 12;
+    const int plain = file->Write(reinterpret_cast<const uint8_t*>(bytes.data()), 10000, &done);
+    return error == EFBIG && plain == EFBIG && done == 4096 ? 0 : 13;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("phone.dat")), "old");
 }
 
 // A FIFO, a device, a socket or a directory, by itself or behind a symbolic link, is refused
@@ -460,10 +489,13 @@ TEST(PosixReplacement, RefusesWhatIsNotAWritableRegularFile) {
   ASSERT_EQ(::chmod(dir.File("read-only").c_str(), 0444), 0);
   std::filesystem::create_symlink("/dev/null", dir.File("null-link"));
   PosixFileSystem files(dir.path().string());
-  for (const char* name : {"fifo", "directory", "read-only", "null-link"}) {
+  // A directory is told as one (an export onto it says so); the rest is access denied.
+  for (const auto& [name, error] :
+       {std::pair{"fifo", EACCES}, std::pair{"directory", EISDIR}, std::pair{"read-only", EACCES},
+        std::pair{"null-link", EACCES}}) {
     SCOPED_TRACE(name);
     std::unique_ptr<Replacement> replacement;
-    EXPECT_EQ(files.CreateReplacement(name, &replacement), EACCES);
+    EXPECT_EQ(files.CreateReplacement(name, &replacement), error);
   }
   EXPECT_EQ(ReadFileBytes(dir.File("read-only")), "old");
   EXPECT_EQ(NamesIn(dir.path()),
