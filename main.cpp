@@ -9,12 +9,14 @@
 
 #include "cli/book_places.h"
 #include "cli/command_line.h"
+#include "cli/crash_keeping.h"
 #include "cli/stop_advice.h"
 #include "interchange/export_command.h"
 #include "interchange/find_command.h"
 #include "interchange/import_command.h"
 #include "platform/cups/cups_printer.h"
 #include "platform/ncurses/terminal_host.h"
+#include "platform/ncurses/terminal_signals.h"
 #include "platform/posix/book_lock.h"
 #include "shell/help.h"
 #include "shell/main_routine.h"
@@ -33,6 +35,17 @@ bool Exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
 }
+
+// The crash keeper wired to the signal handlers while the keeping lives.
+class CrashKeeperWired {
+ public:
+  explicit CrashKeeperWired(telvora::CrashKeeping& keeping) {
+    telvora::terminal_signals::SetCrashKeeper(telvora::CrashKeeping::Keep, &keeping);
+  }
+  ~CrashKeeperWired() { telvora::terminal_signals::SetCrashKeeper(nullptr, nullptr); }
+  CrashKeeperWired(const CrashKeeperWired&) = delete;
+  CrashKeeperWired& operator=(const CrashKeeperWired&) = delete;
+};
 
 }  // namespace
 
@@ -100,6 +113,9 @@ int main(int argc, char** argv) {
   // A wait on the print scheduler ends at a hang-up, a termination or the break key.
   printer.SetInterrupted([&terminal] { return terminal->EndWanted(); });
   telvora::Program program(*terminal, screen);
+  // A fault keeps the unsaved book in phone.sav from the signal handler.
+  telvora::CrashKeeping crash_keeping(book_dir, program.table);
+  const CrashKeeperWired wired(crash_keeping);
   program.InstalledHelpFile = telvora::InstalledHelpFile();
   const telvora::RunResult result = telvora::RunProgram(program);
   terminal->Close(result.stop_line);
