@@ -4,12 +4,14 @@
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/book_places.h"
 #include "cli/command_line.h"
 #include "cli/crash_keeping.h"
+#include "cli/memory_reserve.h"
 #include "cli/stop_advice.h"
 #include "interchange/export_command.h"
 #include "interchange/find_command.h"
@@ -47,9 +49,7 @@ class CrashKeeperWired {
   CrashKeeperWired& operator=(const CrashKeeperWired&) = delete;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // Help, the version and a misuse are answered before anything else: no screen, no file.
   const telvora::CommandLine line =
@@ -121,16 +121,35 @@ int main(int argc, char** argv) {
   terminal->Close(result.stop_line);
   printer.SetInterrupted(nullptr);  // the terminal is destroyed before the printer
   // Under the stop line on the user's own screen: what failed and what to do, in words;
-  // then what became of unsaved changes.
-  std::vector<std::string> lines;
-  const std::string advice = telvora::StopAdvice(
-      result.stop_line,
-      {book_dir, program.InstalledHelpFile, Exists(book_dir + "/" + telvora::kHelpFileName)});
-  if (!advice.empty()) lines.push_back(advice);
-  lines.insert(lines.end(), result.notices.begin(), result.notices.end());
-  for (const std::string& notice : lines) {
-    terminal->WriteAfterClose(notice);
-    terminal->WriteAfterClose("\n");
+  // then what became of unsaved changes. Out of memory here, they are left out and the
+  // exit code stays.
+  try {
+    std::vector<std::string> lines;
+    const std::string advice = telvora::StopAdvice(
+        result.stop_line,
+        {book_dir, program.InstalledHelpFile, Exists(book_dir + "/" + telvora::kHelpFileName)});
+    if (!advice.empty()) lines.push_back(advice);
+    lines.insert(lines.end(), result.notices.begin(), result.notices.end());
+    for (const std::string& notice : lines) {
+      terminal->WriteAfterClose(notice);
+      terminal->WriteAfterClose("\n");
+    }
+  } catch (const std::bad_alloc&) {
   }
   return result.exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!telvora::SetAsideMemoryReserve(telvora::kMemoryReserveBytes)) {
+    std::fputs("telvora: out of memory\n", stderr);
+    return 1;
+  }
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("telvora: out of memory\n", stderr);
+    return 1;
+  }
 }

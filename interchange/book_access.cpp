@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "screen/error_numbers.h"
 #include "screen/program_stop.h"
 #include "store/data_file.h"
 
@@ -13,6 +14,12 @@ std::string StopText(const ProgramStop& stop) {
   std::string line = stop.line;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   return line;
+}
+
+// Why the book could not be read: out of memory is no fault of the book.
+std::string ReadError(const std::string& book, const ProgramStop& stop) {
+  if (stop.exit_code == kOutOfMemory) return "out of memory reading the book " + book;
+  return "cannot read the book " + book + ": " + StopText(stop);
 }
 
 bool IsDirectory(const std::string& path) {
@@ -30,7 +37,7 @@ bool ToolBook::Open(const std::string& book_dir) {
   try {
     table_.AllocateEntries();
   } catch (const ProgramStop& stop) {
-    error_ = "cannot read the book " + book + ": " + StopText(stop);
+    error_ = ReadError(book, stop);
     return false;
   }
   // A directory that is not there holds no book, and no program has one open in it.
@@ -53,7 +60,7 @@ bool ToolBook::Open(const std::string& book_dir) {
   try {
     LoadBook(table_, *files_);
   } catch (const ProgramStop& stop) {
-    error_ = "cannot read the book " + book + ": " + StopText(stop);
+    error_ = ReadError(book, stop);
     return false;
   }
   return true;
