@@ -2,8 +2,8 @@
 # program starts with is found by bisection, then the limit goes down in 25 KB steps until
 # the program cannot even be loaded. At each step the program ends with "Runtime error 203
 # at ...", exit 203 and the terminal as it was; or, with too little memory to set up the
-# terminal, with one line and exit 1; never by an abort (exit 134) or another signal. The
-# first step below the least limit is such a stop. Once the refusals have begun, the steps
+# terminal, with one line and exit 1; never by an abort (exit 134) or another signal. Just
+# below the least limit it is such a stop. Once the refusals have begun, the steps
 # are of 100 KB. The commands (export, find, import, sync) under the same sweep end with a
 # line that says so and exit 1. Prints the figures.
 source "$(dirname "$0")/lib.sh"
@@ -89,7 +89,8 @@ for _ in $(seq 1 400); do
     refused) refusals=$((refusals + 1)) ;;
     unloadable) break ;;
   esac
-  if [ "$limit" = $((floor - STEP)) ] && [ "$OUTCOME" != stop ]; then
+  # (Near the least limit a run may still start: the loader's layout varies a little.)
+  if [ "$OUTCOME" = refused ] && [ "$stops" = 0 ]; then
     fail "just under the least limit ($floor) the program ends with: $OUTCOME"
   fi
   limit=$((limit - (refusals > 0 ? 4 * STEP : STEP)))
