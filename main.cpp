@@ -5,11 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/book_places.h"
 #include "cli/command_line.h"
+#include "cli/crash_keeping.h"
+#include "cli/memory_reserve.h"
 #include "cli/stop_advice.h"
 #include "cli/visible_text.h"
 #include "interchange/export_command.h"
@@ -17,6 +20,7 @@
 #include "interchange/import_command.h"
 #include "platform/cups/cups_printer.h"
 #include "platform/ncurses/terminal_host.h"
+#include "platform/ncurses/terminal_signals.h"
 #include "platform/posix/book_lock.h"
 #include "shell/help.h"
 #include "shell/main_routine.h"
@@ -36,9 +40,18 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-}  // namespace
+// The crash keeper wired to the signal handlers while the keeping lives.
+class CrashKeeperWired {
+ public:
+  explicit CrashKeeperWired(telvora::CrashKeeping& keeping) {
+    telvora::terminal_signals::SetCrashKeeper(telvora::CrashKeeping::Keep, &keeping);
+  }
+  ~CrashKeeperWired() { telvora::terminal_signals::SetCrashKeeper(nullptr, nullptr); }
+  CrashKeeperWired(const CrashKeeperWired&) = delete;
+  CrashKeeperWired& operator=(const CrashKeeperWired&) = delete;
+};
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // Help, the version and a misuse are answered before anything else: no screen, no file.
   const telvora::CommandLine line =
@@ -103,21 +116,43 @@ int main(int argc, char** argv) {
   // A wait on the print scheduler ends at a hang-up, a termination or the break key.
   printer.SetInterrupted([&terminal] { return terminal->EndWanted(); });
   telvora::Program program(*terminal, screen);
+  // A fault keeps the unsaved book in phone.sav from the signal handler.
+  telvora::CrashKeeping crash_keeping(book_dir, program.table);
+  const CrashKeeperWired wired(crash_keeping);
   program.InstalledHelpFile = telvora::InstalledHelpFile();
   const telvora::RunResult result = telvora::RunProgram(program);
   terminal->Close(result.stop_line);
   printer.SetInterrupted(nullptr);  // the terminal is destroyed before the printer
   // Under the stop line on the user's own screen: what failed and what to do, in words;
-  // then what became of unsaved changes.
-  std::vector<std::string> lines;
-  const std::string advice = telvora::StopAdvice(
-      result.stop_line,
-      {book_dir, program.InstalledHelpFile, Exists(book_dir + "/" + telvora::kHelpFileName)});
-  if (!advice.empty()) lines.push_back(advice);
-  lines.insert(lines.end(), result.notices.begin(), result.notices.end());
-  for (const std::string& notice : lines) {
-    terminal->WriteAfterClose(telvora::VisibleText(notice));
-    terminal->WriteAfterClose("\n");
+  // then what became of unsaved changes. Out of memory here, they are left out and the
+  // exit code stays.
+  try {
+    std::vector<std::string> lines;
+    const std::string advice = telvora::StopAdvice(
+        result.stop_line,
+        {book_dir, program.InstalledHelpFile, Exists(book_dir + "/" + telvora::kHelpFileName)});
+    if (!advice.empty()) lines.push_back(advice);
+    lines.insert(lines.end(), result.notices.begin(), result.notices.end());
+    for (const std::string& notice : lines) {
+      terminal->WriteAfterClose(telvora::VisibleText(notice));
+      terminal->WriteAfterClose("\n");
+    }
+  } catch (const std::bad_alloc&) {
   }
   return result.exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!telvora::SetAsideMemoryReserve(telvora::kMemoryReserveBytes)) {
+    std::fputs("telvora: out of memory\n", stderr);
+    return 1;
+  }
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("telvora: out of memory\n", stderr);
+    return 1;
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/stop_advice.h"
+#include "screen/error_numbers.h"
 #include "screen/program_stop.h"
 #include "store/data_file.h"
 
@@ -23,6 +24,12 @@ std::string StopText(const ProgramStop& stop) {
   return line;
 }
 
+// Why the book could not be read: out of memory is no fault of the book.
+std::string ReadError(const std::string& book, const ProgramStop& stop) {
+  if (stop.exit_code == kOutOfMemory) return "out of memory reading the book " + book;
+  return "cannot read the book " + book + ": " + StopText(stop);
+}
+
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -38,7 +45,7 @@ bool ToolBook::Open(const std::string& book_dir) {
   try {
     table_.AllocateEntries();
   } catch (const ProgramStop& stop) {
-    error_ = "cannot read the book " + book + ": " + StopText(stop);
+    error_ = ReadError(book, stop);
     return false;
   }
   // A directory that is not there holds no book, and no program has one open in it.
@@ -61,7 +68,7 @@ bool ToolBook::Open(const std::string& book_dir) {
   try {
     LoadBook(table_, *files_);
   } catch (const ProgramStop& stop) {
-    error_ = "cannot read the book " + book + ": " + StopText(stop);
+    error_ = ReadError(book, stop);
     return false;
   }
   return true;

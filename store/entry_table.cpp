@@ -23,9 +23,10 @@ void EntryTable::ClearScratchEntry() {
 }
 
 void EntryTable::AllocateEntries() {
+  // No copy first: a crash keeper that reads the table meanwhile finds no change to keep.
+  loaded_kept_ = false;
   slots_.clear();
   loaded_.clear();
-  loaded_kept_ = false;
   trailing_.clear();
   slots_.reserve(max_entries_);
   for (int number = 1; number <= max_entries_; ++number) {
@@ -38,9 +39,9 @@ void EntryTable::AllocateEntries() {
 }
 
 void EntryTable::ReleaseEntries() {
+  loaded_kept_ = false;
   slots_.clear();
   loaded_.clear();
-  loaded_kept_ = false;
   trailing_.clear();
 }
 

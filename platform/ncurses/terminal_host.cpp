@@ -103,6 +103,17 @@ int OpenOutput() {
   return fd;
 }
 
+// Whether `bytes` can be had now; they are given back at once.
+bool RoomFor(size_t bytes) {
+  void* room = std::malloc(bytes);
+  const bool had = room != nullptr;
+  std::free(room);
+  return had;
+}
+// More than the terminfo library takes to read a terminal's entry (some 20 KiB), with
+// room for the heap's own growth.
+constexpr size_t kTerminfoRoom = 256 * 1024;
+
 // The modes the program runs in, made from the user's as curses makes them (cbreak, raw,
 // noecho, nonl, intrflush off): each key as it is typed, nothing echoed or translated, no
 // signal from the keyboard, no flush of output at the break key.
@@ -258,6 +269,13 @@ bool NcursesTerminal::Start(std::string* error) {
   }
   if (tcgetattr(STDIN_FILENO, &saved_termios_) != 0) {
     *error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  // The terminfo library does not survive running out of memory (a setupterm cut short by
+  // it has left an entry that crashed the next tigetstr): it gets room, or the terminal is
+  // refused here.
+  if (!RoomFor(kTerminfoRoom)) {
+    *error = "out of memory";
     return false;
   }
   int lookup_error = 0;

@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 namespace telvora::terminal_signals {
 namespace {
 
-// Every signal whose default action ends the process (the crash signals and the real-time
-// ones aside): the program ends as at a hang-up, through its own way out.
+// Every signal whose default action ends the process (the crash signals aside, the real-time
+// ones, whose numbers are known at run time, besides): the program ends as at a hang-up,
+// through its own way out.
 constexpr int kHangupSignals[] = {
     SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,   SIGPIPE, SIGUSR1, SIGUSR2,
     SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGTRAP, SIGSYS,
@@ -28,8 +28,8 @@ constexpr int kHangupSignals[] = {
 constexpr int kControlSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-constexpr size_t kHandled =
-    std::size(kHangupSignals) + std::size(kControlSignals) + std::size(kFatalSignals);
+// Room for every signal number there is.
+constexpr size_t kMostHandled = _NSIG;
 
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_hangup = 0;
@@ -43,10 +43,19 @@ int g_crash_fd = STDOUT_FILENO;
 volatile sig_atomic_t g_terminal_held = 0;
 char g_emergency_reset[512];
 size_t g_emergency_reset_length = 0;
+// What a crash does after the terminal is put back.
+CrashKeeper volatile g_keeper = nullptr;
+void* volatile g_keeper_context = nullptr;
+
+// The stack a fault's handler runs on: a fault of a full stack (a recursion without end)
+// leaves no room on the program's own.
+alignas(16) char g_fault_stack[64 * 1024];
+stack_t g_previous_stack;
 
 bool g_installed = false;
-int g_signal_of[kHandled];
-struct sigaction g_previous[kHandled];
+size_t g_handled = 0;
+int g_signal_of[kMostHandled];
+struct sigaction g_previous[kMostHandled];
 
 void OnSignal(int signal_number) {
   const int saved_errno = errno;
@@ -69,17 +78,38 @@ void OnSignal(int signal_number) {
   errno = saved_errno;
 }
 
-void OnFatalSignal(int signal_number) {
+// A crash signal that another process sent (kill, sigqueue, tgkill): a request to end, not a
+// fault. The process's own abort() and raise() come from its own pid, and are faults.
+bool SentFromOutside(const siginfo_t* info) {
+  return info != nullptr && info->si_code <= 0 && info->si_pid != getpid();
+}
+
+void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
+  if (SentFromOutside(info)) {
+    OnSignal(signal_number);
+    return;
+  }
+  // Every other signal is held off meanwhile (the action's mask): a second fault in here
+  // ends the process at once, with the default action.
   if (g_terminal_held) {
     // One try: a terminal that takes no output must not keep a crashing process alive.
     (void)!write(g_crash_fd, g_emergency_reset, g_emergency_reset_length);
     tcsetattr(STDIN_FILENO, TCSANOW, &g_modes);
     g_terminal_held = 0;
   }
-  for (size_t i = 0; i < kHandled; ++i) {
-    if (g_signal_of[i] == signal_number) sigaction(signal_number, &g_previous[i], nullptr);
-  }
-  raise(signal_number);  // delivered with the previous action once this handler returns
+  if (const CrashKeeper keeper = g_keeper) keeper(g_keeper_context);
+  // The process dies of the same signal, by its default action (a core dump where that is
+  // set up), once this handler returns: a fault raised again by the same instruction, a
+  // signal sent by the process itself by the one raised here.
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  raise(signal_number);
+}
+
+void Add(int signal_number) {
+  if (g_handled < kMostHandled) g_signal_of[g_handled++] = signal_number;
 }
 
 }  // namespace
@@ -103,17 +133,25 @@ void Install() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   struct sigaction fatal = {};
-  fatal.sa_handler = OnFatalSignal;
-  sigemptyset(&fatal.sa_mask);
-  size_t n = 0;
-  for (const int signal_number : kHangupSignals) g_signal_of[n++] = signal_number;
-  for (const int signal_number : kControlSignals) g_signal_of[n++] = signal_number;
-  const size_t first_fatal = n;
-  for (const int signal_number : kFatalSignals) g_signal_of[n++] = signal_number;
+  fatal.sa_sigaction = OnFatalSignal;
+  fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigfillset(&fatal.sa_mask);
+  stack_t fault_stack = {};
+  fault_stack.ss_sp = g_fault_stack;
+  fault_stack.ss_size = sizeof g_fault_stack;
+  sigaltstack(&fault_stack, &g_previous_stack);
+  g_handled = 0;
+  for (const int signal_number : kHangupSignals) Add(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    Add(signal_number);
+  }
+  for (const int signal_number : kControlSignals) Add(signal_number);
+  const size_t first_fatal = g_handled;
+  for (const int signal_number : kFatalSignals) Add(signal_number);
   // Each previous action is recorded before the signal is taken over, so that a crash in
   // between finds it.
-  for (size_t i = 0; i < kHandled; ++i) sigaction(g_signal_of[i], nullptr, &g_previous[i]);
-  for (size_t i = 0; i < kHandled; ++i) {
+  for (size_t i = 0; i < g_handled; ++i) sigaction(g_signal_of[i], nullptr, &g_previous[i]);
+  for (size_t i = 0; i < g_handled; ++i) {
     sigaction(g_signal_of[i], i < first_fatal ? &action : &fatal, nullptr);
   }
 }
@@ -122,7 +160,8 @@ void Restore() {
   if (!g_installed) return;
   g_installed = false;
   g_terminal_held = 0;
-  for (size_t i = 0; i < kHandled; ++i) sigaction(g_signal_of[i], &g_previous[i], nullptr);
+  for (size_t i = 0; i < g_handled; ++i) sigaction(g_signal_of[i], &g_previous[i], nullptr);
+  sigaltstack(&g_previous_stack, nullptr);
   const int read_fd = g_wake_read_fd, write_fd = g_wake_write_fd;
   g_wake_write_fd = g_wake_read_fd = -1;
   if (read_fd >= 0) close(read_fd);
@@ -135,6 +174,12 @@ void SetCrashReset(int fd, const termios& modes, std::string_view emergency_rese
   g_crash_fd = fd;
   g_emergency_reset_length = std::min(emergency_reset.size(), sizeof g_emergency_reset);
   std::memcpy(g_emergency_reset, emergency_reset.data(), g_emergency_reset_length);
+}
+
+void SetCrashKeeper(CrashKeeper keeper, void* context) {
+  g_keeper = nullptr;
+  g_keeper_context = context;
+  g_keeper = keeper;
 }
 
 void SetTerminalHeld(bool held) {
