@@ -68,7 +68,9 @@ bool ContactStream::Feed(std::string_view bytes) {
     if (start_ != kByteOrderMark) Bytes(start_);
   }
   Bytes(bytes);
-  return Check();
+  // A line not yet ended is held whole: told between chunks.
+  if (error_.empty() && lines_.held() > kMostPieceBytes) Refuse(line_number_ + 1, "a line");
+  return error_.empty();
 }
 
 bool ContactStream::Finish() {
@@ -78,13 +80,15 @@ bool ContactStream::Finish() {
     Bytes(start_);
   }
   lines_.Finish(take_line_);
+  if (!error_.empty()) return false;
   if (mode_ == Mode::VCard) {
     vcard_->Finish();
   } else {
     csv_->Finish();
     relay_->Release();
   }
-  return Check();
+  CheckCount();
+  return error_.empty();
 }
 
 void ContactStream::Bytes(std::string_view bytes) {
@@ -92,7 +96,9 @@ void ContactStream::Bytes(std::string_view bytes) {
 }
 
 void ContactStream::Line(std::string_view line, std::string_view end) {
+  if (!error_.empty()) return;
   ++line_number_;
+  if (line.size() > kMostPieceBytes) return Refuse(line_number_, "a line");
   if (mode_ == Mode::Undecided && StartsWithNoCase(line, "BEGIN:VCARD")) {
     // What came before is outside the cards, as a vCard file's reader skips it.
     mode_ = Mode::VCard;
@@ -102,28 +108,24 @@ void ContactStream::Line(std::string_view line, std::string_view end) {
   }
   if (mode_ == Mode::VCard) {
     vcard_->Line(line);
-    return;
+    if (vcard_->held() > kMostPieceBytes) Refuse(vcard_->held_line(), "a card");
+  } else {
+    csv_->Feed(line);
+    // Told before the line's end, where the row may end.
+    if (csv_->held() > kMostPieceBytes) return Refuse(csv_->held_line(), "a row");
+    csv_->Feed(end);
+    if (mode_ == Mode::Undecided && csv_->knows_columns()) {
+      mode_ = Mode::Csv;
+      relay_->Release();
+    }
   }
-  csv_->Feed(line);
-  csv_->Feed(end);
-  if (mode_ == Mode::Undecided && csv_->knows_columns()) {
-    mode_ = Mode::Csv;
-    relay_->Release();
-  }
+  CheckCount();
 }
 
-bool ContactStream::Check() {
-  if (lines_.held() > kMostPieceBytes) {
-    Refuse(line_number_ + 1, "a line");
-  } else if (vcard_ && vcard_->held() > kMostPieceBytes) {
-    Refuse(vcard_->held_line(), "a card");
-  } else if (csv_ && csv_->held() > kMostPieceBytes) {
-    Refuse(csv_->held_line(), "a row");
-  } else if ((vcard_ ? vcard_->cards() : csv_->rows()) > kMostContactsAFile) {
-    error_ = source_ + ": more than " + std::to_string(kMostContactsAFile) +
-             (vcard_ ? " cards" : " rows") + " (the most an import takes from a file)";
-  }
-  return error_.empty();
+void ContactStream::CheckCount() {
+  if (!error_.empty() || (vcard_ ? vcard_->cards() : csv_->rows()) <= kMostContactsAFile) return;
+  error_ = source_ + ": more than " + std::to_string(kMostContactsAFile) +
+           (vcard_ ? " cards" : " rows") + " (the most an import takes from a file)";
 }
 
 void ContactStream::Refuse(int line, const std::string& what) {

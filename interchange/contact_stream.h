@@ -43,7 +43,7 @@ class ContactStream {
 
   void Bytes(std::string_view bytes);
   void Line(std::string_view line, std::string_view end);
-  bool Check();
+  void CheckCount();
   void Refuse(int line, const std::string& what);
 
   std::string source_;
