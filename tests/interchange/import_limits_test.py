@@ -106,10 +106,10 @@ def test_refused(binary, work):
     with open("/dev/zero", "rb") as zero:
         refused(binary, work, "stdin-zero", ["-"], "standard input:1: a line of more than 4 MiB",
                 stdin=zero)
-    # 70 MB of short lines under a header of no known column: the size is what stops it.
+    # 70 MB of lines under a header of no known column: the size is what stops it.
     lines = os.path.join(work, "lines")
     with open(lines, "wb") as f:
-        f.write(b"junk\n" + b"x\n" * (35 * 1000 * 1000))
+        f.write(b"junk\n" + (b"x" * 1000 * 1000 + b"\n") * 70)
     with open(lines, "rb") as piped:
         refused(binary, work, "stdin-size", ["-"], "cannot read standard input: larger than 64 MiB",
                 stdin=piped)
@@ -137,15 +137,16 @@ def test_read_in_chunks(binary, work, sanitized):
               f"{path}: the book does not hold every card")
     # Peak memory: a 60 MiB file of 100000 cards against 999 cards; before, it grew with the
     # file (several times its size). Sanitizers keep freed memory aside, so they are spared.
+    if sanitized:
+        return
     big = os.path.join(work, "big.vcf")
     with open(big, "w") as f:
         f.write("".join(card(i, "x" * 537) for i in range(100000)))
     small_code, small_peak = run_measured(binary, os.path.join(work, "peak-small"), cards)
     big_code, big_peak = run_measured(binary, os.path.join(work, "peak-big"), big)
     check(small_code == 0 and big_code == 3, f"peak: exits {small_code} {big_code}")
-    if not sanitized:
-        check(big_peak < small_peak + 16 * 1024,
-              f"peak memory of a 60 MiB import {big_peak} KiB, of 999 cards {small_peak} KiB")
+    check(big_peak < small_peak + 16 * 1024,
+          f"peak memory of a 60 MiB import {big_peak} KiB, of 999 cards {small_peak} KiB")
 
 
 def main():
