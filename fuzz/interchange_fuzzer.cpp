@@ -3,15 +3,18 @@
 // Checks: nothing throws; every contact has a name, its fields are valid UTF-8 and its origin
 // is the source and a line of the input; every decoded property value (all but base64 data)
 // is valid UTF-8, every property name upper case; no card starts past the last line; there
-// are no more contacts than cards; and the same text with CRLF in place of LF gives the same
-// cards.
+// are no more contacts than cards; the same text with CRLF in place of LF gives the same
+// cards; and the readers an import feeds a chunk at a time (the CSV rows, the contacts of a
+// file of either kind) give the same for chunks of any size as for the whole text.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "interchange/contact_stream.h"
 #include "interchange/csv_reader.h"
+#include "interchange/import_command.h"
 #include "interchange/utf8_text.h"
 #include "interchange/vcard_reader.h"
 
@@ -110,6 +113,52 @@ bool SameCards(const VCardsRead& a, const VCardsRead& b) {
   return true;
 }
 
+// Contacts and remarks as one text, to compare runs.
+std::string Shown(const ContactsRead& read) {
+  std::string out;
+  for (const Contact& c : read.contacts) {
+    for (const std::string* field : {&c.origin, &c.name, &c.street, &c.city, &c.state, &c.zip,
+                                     &c.home_phone, &c.work_phone, &c.notes}) {
+      out += *field + '\x1f';
+    }
+    out += '\x1e';
+  }
+  for (const std::string& remark : read.remarks) out += remark + '\x1d';
+  return out;
+}
+
+// Chunk sizes from the text itself, so that the fuzzer steers where the cuts fall.
+size_t ChunkSize(std::string_view text) {
+  return text.empty() ? 1 : 1 + static_cast<uint8_t>(text[0]) % 17;
+}
+
+void CheckChunks(std::string_view text) {
+  const size_t size = ChunkSize(text);
+  ContactsKept kept;
+  ContactStream stream("in", kept);
+  bool going = true;
+  for (size_t at = 0; going && at < text.size(); at += size) {
+    going = stream.Feed(text.substr(at, size));
+  }
+  if (!going || !stream.Finish()) kept.read.remarks.push_back(stream.error());
+  if (Shown(kept.read) != Shown(ContactsFromText(text, "in"))) {
+    Fail("a file read in chunks gives other contacts than read whole");
+  }
+
+  // ReadCsvRows drops a byte-order mark, which the row reader leaves to its caller.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return;
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> remarks;
+  CsvRowReader reader([&rows](std::vector<std::string> fields, int) { rows.push_back(fields); },
+                      [&remarks](std::string remark) { remarks.push_back(remark); });
+  for (size_t at = 0; at < text.size(); at += size) reader.Feed(text.substr(at, size));
+  reader.Finish();
+  std::vector<std::string> whole_remarks;
+  if (rows != ReadCsvRows(text, &whole_remarks) || remarks != whole_remarks) {
+    Fail("CSV rows read in chunks differ from the whole text's");
+  }
+}
+
 }  // namespace
 }  // namespace telvora
 
@@ -145,5 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (csv_contacts.contacts.size() + 1 > rows.size() && !csv_contacts.contacts.empty()) {
     Fail("more CSV contacts than rows after the header");
   }
+  CheckChunks(text);
   return 0;
 }

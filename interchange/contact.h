@@ -26,4 +26,21 @@ struct ContactsRead {
   std::vector<std::string> remarks;
 };
 
+// Where a reader that goes through a file a piece at a time puts each contact and each
+// remark as soon as it has it.
+class ContactSink {
+ public:
+  virtual ~ContactSink() = default;
+  virtual void Take(Contact contact) = 0;
+  virtual void Remark(std::string remark) = 0;
+};
+
+// A sink that keeps all it is given.
+class ContactsKept final : public ContactSink {
+ public:
+  void Take(Contact contact) override { read.contacts.push_back(std::move(contact)); }
+  void Remark(std::string remark) override { read.remarks.push_back(std::move(remark)); }
+  ContactsRead read;
+};
+
 }  // namespace telvora

@@ -9,73 +9,6 @@
 namespace telvora {
 namespace {
 
-struct CsvRow {
-  std::vector<std::string> fields;
-  int line = 0;  // of its first character, from 1
-};
-
-// Counts a line end at `at` ('\n', '\r' alone or the '\n' of "\r\n" not yet counted).
-bool EndsLine(std::string_view text, size_t at) {
-  return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
-}
-
-std::vector<CsvRow> ReadRows(std::string_view text, std::vector<std::string>* remarks) {
-  std::vector<CsvRow> rows;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const size_t n = text.size();
-  size_t i = 0;
-  int line = 1;
-  while (i < n) {
-    if (text[i] == '\r' || text[i] == '\n') {  // an empty line is no row
-      if (EndsLine(text, i)) ++line;
-      ++i;
-      continue;
-    }
-    CsvRow row;
-    row.line = line;
-    for (;;) {
-      std::string field;
-      if (i < n && text[i] == '"') {
-        const int opened = line;
-        ++i;
-        bool closed = false;
-        while (i < n) {
-          if (text[i] == '"') {
-            if (i + 1 < n && text[i + 1] == '"') {
-              field += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            closed = true;
-            break;
-          }
-          if (EndsLine(text, i)) ++line;
-          field += text[i++];
-        }
-        if (!closed && remarks) {
-          remarks->push_back(std::to_string(opened) + ": a quoted field not closed");
-        }
-      }
-      // Unquoted text, or what follows a closing quote, up to the field's end, as written.
-      while (i < n && text[i] != ',' && text[i] != '\r' && text[i] != '\n') field += text[i++];
-      row.fields.push_back(std::move(field));
-      if (i < n && text[i] == ',') {
-        ++i;
-        continue;
-      }
-      break;
-    }
-    if (i < n) {  // the line end
-      ++line;
-      if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-      ++i;
-    }
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
 // A column name as compared: lower case, without blanks, '_', '-' or a leading '#'.
 std::string ColumnKey(std::string_view name) {
   std::string key;
@@ -111,6 +44,21 @@ struct ColumnRole {
   Role role;
   AddressKind kind = kAddress;
 };
+
+}  // namespace
+
+// Which column holds what: -1 where none does.
+struct CsvColumns {
+  int name = -1, first = -1, middle = -1, last = -1;
+  struct Address {
+    int street = -1, city = -1, state = -1, zip = -1;
+    std::vector<int> more_street;
+  };
+  std::array<Address, kAddressKinds> address;
+  int home_phone = -1, mobile_phone = -1, work_phone = -1, notes = -1;
+};
+
+namespace {
 
 // The column names this reader knows: this program's own, abook's and the common mail
 // programs' exports.
@@ -161,16 +109,7 @@ bool IsBlank(const std::string& text) {
   return TrimBlanks(text).empty();
 }
 
-// Which column holds what: -1 where none does.
-struct Columns {
-  int name = -1, first = -1, middle = -1, last = -1;
-  struct Address {
-    int street = -1, city = -1, state = -1, zip = -1;
-    std::vector<int> more_street;
-  };
-  std::array<Address, kAddressKinds> address;
-  int home_phone = -1, mobile_phone = -1, work_phone = -1, notes = -1;
-};
+using Columns = CsvColumns;
 
 // Sets `slot` to `column` where it is free; false where the role was taken already.
 bool Take(int* slot, int column) {
@@ -252,31 +191,124 @@ Contact ContactOfRow(const Columns& c, const RowFields& field) {
 
 }  // namespace
 
+CsvRowReader::CsvRowReader(TakeRow take_row, TakeRemark take_remark)
+    : take_row_(std::move(take_row)), take_remark_(std::move(take_remark)) {}
+
+void CsvRowReader::Feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    // Lines are counted at each '\r' and at each '\n' that does not follow one: after a
+    // whole line end, as ever so many as it ends.
+    const bool counted = c == '\r' || (c == '\n' && !after_cr_);
+    after_cr_ = c == '\r';
+    Char(c);
+    if (counted) ++line_;
+  }
+}
+
+void CsvRowReader::Char(char c) {
+  switch (state_) {
+    case State::RowStart:
+      if (c == '\r' || c == '\n') break;  // an empty line is no row
+      row_line_ = line_;
+      state_ = State::FieldStart;
+      [[fallthrough]];
+    case State::FieldStart:
+      if (c == '"') {
+        quote_line_ = line_;
+        state_ = State::Quoted;
+        break;
+      }
+      state_ = State::Unquoted;
+      [[fallthrough]];
+    case State::Unquoted:  // also what follows a closing quote, as written
+      if (c == ',') {
+        EndField();
+        state_ = State::FieldStart;
+      } else if (c == '\r' || c == '\n') {
+        EndRow();
+      } else {
+        field_ += c;
+        ++held_;
+      }
+      break;
+    case State::Quoted:
+      if (c == '"') {
+        state_ = State::QuoteInQuoted;
+      } else {
+        field_ += c;
+        ++held_;
+      }
+      break;
+    case State::QuoteInQuoted:
+      if (c == '"') {  // a doubled quote
+        field_ += c;
+        ++held_;
+        state_ = State::Quoted;
+        break;
+      }
+      state_ = State::Unquoted;  // the quote before closed the field
+      Char(c);
+      return;
+  }
+}
+
+void CsvRowReader::Finish() {
+  switch (state_) {
+    case State::RowStart:
+      return;
+    case State::Quoted:
+      take_remark_(std::to_string(quote_line_) + ": a quoted field not closed");
+      break;
+    default:
+      break;
+  }
+  EndRow();
+}
+
+void CsvRowReader::EndField() {
+  fields_.push_back(std::move(field_));
+  field_.clear();
+}
+
+void CsvRowReader::EndRow() {
+  EndField();
+  std::vector<std::string> fields = std::move(fields_);
+  fields_.clear();
+  held_ = 0;
+  state_ = State::RowStart;
+  take_row_(std::move(fields), row_line_);
+}
+
 std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text,
                                                   std::vector<std::string>* remarks) {
   std::vector<std::vector<std::string>> rows;
-  for (CsvRow& row : ReadRows(text, remarks)) rows.push_back(std::move(row.fields));
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  CsvRowReader reader([&rows](std::vector<std::string> fields, int) { rows.push_back(fields); },
+                      [remarks](std::string remark) {
+                        if (remarks) remarks->push_back(std::move(remark));
+                      });
+  reader.Feed(text);
+  reader.Finish();
   return rows;
 }
 
-ContactsRead ContactsFromCsv(std::string_view text, const std::string& source) {
-  ContactsRead out;
-  std::vector<std::string> read_remarks;
-  const std::vector<CsvRow> rows = ReadRows(text, &read_remarks);
-  for (const std::string& remark : read_remarks) out.remarks.push_back(source + ":" + remark);
-  if (rows.empty()) {
-    out.remarks.push_back(source + ": no header row");
-    return out;
-  }
+CsvContacts::CsvContacts(std::string source, ContactSink& sink)
+    : source_(std::move(source)),
+      sink_(sink),
+      reader_([this](std::vector<std::string> fields, int line) { Row(fields, line); },
+              [this](std::string remark) { sink_.Remark(source_ + ":" + remark); }) {}
 
-  const std::vector<std::string>& header = rows[0].fields;
-  Columns columns;
-  bool any_known = false;
+CsvContacts::~CsvContacts() = default;
+
+void CsvContacts::Header(const std::vector<std::string>& header, int line) {
+  header_size_ = header.size();
+  columns_ = std::make_unique<Columns>();
   std::string ignored;
   for (size_t i = 0; i < header.size(); ++i) {
     const auto known = KnownColumns().find(ColumnKey(header[i]));
-    if (known != KnownColumns().end() && Assign(&columns, known->second, static_cast<int>(i))) {
-      any_known = true;
+    if (known != KnownColumns().end() &&
+        Assign(columns_.get(), known->second, static_cast<int>(i))) {
+      knows_columns_ = true;
       continue;
     }
     const std::string shown = ShownText(TrimBlanks(header[i]));
@@ -284,52 +316,70 @@ ContactsRead ContactsFromCsv(std::string_view text, const std::string& source) {
     if (!ignored.empty()) ignored += ", ";
     ignored += shown;
   }
-  if (!any_known) {
-    out.remarks.push_back(source + ":" + std::to_string(rows[0].line) +
-                          ": no column of the first row is one this book reads (is it a "
-                          "header row?)");
-    return out;
+  if (!knows_columns_) {
+    sink_.Remark(source_ + ":" + std::to_string(line) +
+                 ": no column of the first row is one this book reads (is it a header row?)");
+    return;
   }
-  if (!ignored.empty()) out.remarks.push_back(source + ": columns ignored: " + ignored);
+  if (!ignored.empty()) sink_.Remark(source_ + ": columns ignored: " + ignored);
+}
 
-  int longer_rows = 0, first_longer = 0;
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    const std::string origin = source + ":" + std::to_string(row.line);
-    bool longer = false;
-    for (size_t i = header.size(); i < row.fields.size(); ++i) longer |= !IsBlank(row.fields[i]);
-    if (longer && longer_rows++ == 0) first_longer = row.line;
-
-    bool all_blank = true;
-    for (size_t i = 0; i < row.fields.size() && i < header.size(); ++i) {
-      all_blank = all_blank && IsBlank(row.fields[i]);
-    }
-    if (all_blank) continue;
-
-    Contact contact = ContactOfRow(columns, RowFields(row.fields));
-    bool replaced = false;
-    for (std::string* f :
-         {&contact.name, &contact.street, &contact.city, &contact.state, &contact.zip,
-          &contact.home_phone, &contact.work_phone, &contact.notes}) {
-      bool here = false;
-      *f = ValidUtf8(*f, &here);
-      replaced |= here;
-    }
-    if (replaced) out.remarks.push_back(origin + ": bytes that are not UTF-8 replaced by U+FFFD");
-    if (contact.name.empty()) {
-      out.remarks.push_back(origin + ": a row without a name");
-      continue;
-    }
-    contact.origin = origin;
-    out.contacts.push_back(std::move(contact));
+void CsvContacts::Row(const std::vector<std::string>& fields, int line) {
+  if (!had_header_) {
+    had_header_ = true;
+    Header(fields, line);
+    return;
   }
-  if (longer_rows > 0) {
-    out.remarks.push_back(source + ":" + std::to_string(first_longer) + ": " +
-                          std::to_string(longer_rows) +
-                          (longer_rows == 1 ? " row has" : " rows have") +
-                          " more fields than the header; the extra ones ignored");
+  if (!knows_columns_) return;
+  const std::string origin = source_ + ":" + std::to_string(line);
+  bool longer = false;
+  for (size_t i = header_size_; i < fields.size(); ++i) longer |= !IsBlank(fields[i]);
+  if (longer && longer_rows_++ == 0) first_longer_ = line;
+
+  bool all_blank = true;
+  for (size_t i = 0; i < fields.size() && i < header_size_; ++i) {
+    all_blank = all_blank && IsBlank(fields[i]);
   }
-  return out;
+  if (all_blank) return;
+  ++rows_;
+
+  Contact contact = ContactOfRow(*columns_, RowFields(fields));
+  bool replaced = false;
+  for (std::string* f : {&contact.name, &contact.street, &contact.city, &contact.state,
+                         &contact.zip, &contact.home_phone, &contact.work_phone, &contact.notes}) {
+    bool here = false;
+    *f = ValidUtf8(*f, &here);
+    replaced |= here;
+  }
+  if (replaced) sink_.Remark(origin + ": bytes that are not UTF-8 replaced by U+FFFD");
+  if (contact.name.empty()) {
+    sink_.Remark(origin + ": a row without a name");
+    return;
+  }
+  contact.origin = origin;
+  sink_.Take(std::move(contact));
+}
+
+void CsvContacts::Finish() {
+  reader_.Finish();
+  if (!had_header_) {
+    sink_.Remark(source_ + ": no header row");
+    return;
+  }
+  if (longer_rows_ > 0) {
+    sink_.Remark(source_ + ":" + std::to_string(first_longer_) + ": " +
+                 std::to_string(longer_rows_) + (longer_rows_ == 1 ? " row has" : " rows have") +
+                 " more fields than the header; the extra ones ignored");
+  }
+}
+
+ContactsRead ContactsFromCsv(std::string_view text, const std::string& source) {
+  ContactsKept kept;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  CsvContacts contacts(source, kept);
+  contacts.Feed(text);
+  contacts.Finish();
+  return std::move(kept.read);
 }
 
 }  // namespace telvora

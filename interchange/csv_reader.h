@@ -2,6 +2,8 @@
 // header row whose column names say what each column holds.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +17,78 @@ namespace telvora {
 std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text,
                                                   std::vector<std::string>* remarks);
 
+// The rows of a CSV text read a chunk at a time (the chunks split it anywhere), each given to
+// `take_row` with the line it starts on as soon as it is whole, and each remark as it
+// arises: ReadCsvRows is this on a whole text (a byte-order mark is the caller's to drop).
+class CsvRowReader {
+ public:
+  using TakeRow = std::function<void(std::vector<std::string> fields, int line)>;
+  using TakeRemark = std::function<void(std::string remark)>;
+  CsvRowReader(TakeRow take_row, TakeRemark take_remark);
+
+  void Feed(std::string_view bytes);
+  void Finish();  // the end of the text
+  // The bytes held of the row being read, and the line it starts on.
+  size_t held() const { return held_; }
+  int held_line() const { return row_line_; }
+
+ private:
+  enum class State { RowStart, FieldStart, Unquoted, Quoted, QuoteInQuoted };
+  void Char(char c);
+  void EndField();
+  void EndRow();
+
+  TakeRow take_row_;
+  TakeRemark take_remark_;
+  State state_ = State::RowStart;
+  int line_ = 1;
+  bool after_cr_ = false;
+  int row_line_ = 1;
+  int quote_line_ = 0;  // where the quoted field being read opened
+  std::string field_;
+  std::vector<std::string> fields_;
+  size_t held_ = 0;
+};
+
+struct CsvColumns;
+
 // The contacts of a CSV file: this program's own column names (name, street, city, state,
 // zip, home_phone, work_phone, notes) and the common ones (Name / Full Name or First Name +
 // Last Name, Street / Address, City, State / Region, Zip / Postal Code, Home Phone,
 // Work Phone / Business Phone, Notes), matched without regard to case, blanks or '_'.
 // Other columns are named once in a remark. `source` prefixes each origin ("FILE:ROW's LINE").
 ContactsRead ContactsFromCsv(std::string_view text, const std::string& source);
+
+// ContactsFromCsv a chunk at a time: each row made a contact for `sink` as soon as it is
+// whole.
+class CsvContacts {
+ public:
+  CsvContacts(std::string source, ContactSink& sink);
+  ~CsvContacts();
+  CsvContacts(const CsvContacts&) = delete;
+  CsvContacts& operator=(const CsvContacts&) = delete;
+
+  void Feed(std::string_view bytes) { reader_.Feed(bytes); }
+  void Finish();
+  size_t held() const { return reader_.held(); }
+  int held_line() const { return reader_.held_line(); }
+  int rows() const { return rows_; }  // rows after the header with anything in them, so far
+  // True once the first row has named a column this book reads.
+  bool knows_columns() const { return knows_columns_; }
+
+ private:
+  void Header(const std::vector<std::string>& header, int line);
+  void Row(const std::vector<std::string>& fields, int line);
+
+  std::string source_;
+  ContactSink& sink_;
+  CsvRowReader reader_;
+  bool had_header_ = false;
+  bool knows_columns_ = false;
+  size_t header_size_ = 0;
+  std::unique_ptr<CsvColumns> columns_;
+  int rows_ = 0;
+  int longer_rows_ = 0, first_longer_ = 0;
+};
 
 }  // namespace telvora

@@ -82,7 +82,7 @@ int RunExport(const std::vector<std::string>& words, const std::string& book_dir
     return 1;
   }
   int unconfirmed = 0;
-  if (const int result = WriteFileWhole(options.output, text, &unconfirmed); result != 0) {
+  if (const int result = WriteFileWhole(options.output, text, AtLink::Follow, &unconfirmed); result != 0) {
     Complain("cannot write " + options.output + ": " +
              (result == EISDIR ? std::string("it is a directory") : std::strerror(result)));
     return 1;

@@ -1,16 +1,16 @@
 #include "interchange/import_command.h"
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
 
 #include "cli/command_words.h"
 #include "cli/visible_text.h"
 #include "interchange/book_access.h"
 #include "interchange/contact_entry.h"
-#include "interchange/csv_reader.h"
+#include "interchange/contact_stream.h"
+#include "interchange/input_files.h"
 #include "interchange/tool_command.h"
-#include "interchange/vcard_reader.h"
-#include "interchange/whole_file.h"
 
 namespace telvora {
 namespace {
@@ -20,29 +20,6 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t\r\n");
   return text.substr(first, last - first + 1);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view start) {
-  if (text.size() < start.size()) return false;
-  for (size_t i = 0; i < start.size(); ++i) {
-    char ch = text[i];
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (ch != start[i]) return false;
-  }
-  return true;
-}
-
-bool LooksLikeVCards(std::string_view text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (at == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-    if (StartsWithNoCase(line, "BEGIN:VCARD")) return true;
-    at = end + 1;
-  }
-  return false;
 }
 
 // A field's value in place: every contact is compared with every entry.
@@ -76,6 +53,55 @@ void Report(const std::string& text) {
   std::fprintf(stderr, "telvora import: %s\n", VisibleText(text).c_str());
 }
 
+std::string SourceName(const std::string& file) {
+  return file == "-" ? "standard input" : file;
+}
+
+// Why `file` cannot be read, found without reading it; "" where it can be opened.
+std::string CannotOpen(const std::string& file) {
+  if (file == "-") return "";
+  int fd = -1;
+  const std::string why = OpenToRead(file, Links::Follow, kMostImportBytes, &fd);
+  if (!why.empty()) return "cannot read " + file + ": " + why;
+  ::close(fd);
+  return "";
+}
+
+// Each contact made an entry as it comes, and the reports written at once.
+class ReportingSink final : public ContactSink {
+ public:
+  explicit ReportingSink(ContactImporter& importer) : importer_(importer) {}
+  void Take(Contact contact) override {
+    importer_.Add(contact);
+    for (const std::string& line : importer_.result().lines) Report(line);
+    importer_.result().lines.clear();
+  }
+  void Remark(std::string remark) override { Report(remark); }
+
+ private:
+  ContactImporter& importer_;
+};
+
+// Reads `file` ("-": standard input) a chunk at a time into `sink`; "" when it was read
+// whole, else the line that says why not.
+std::string ImportFile(const std::string& file, ContactSink& sink) {
+  const std::string source = SourceName(file);
+  int fd = STDIN_FILENO;
+  if (file != "-") {
+    if (const std::string why = OpenToRead(file, Links::Follow, kMostImportBytes, &fd);
+        !why.empty()) {
+      return "cannot read " + source + ": " + why;
+    }
+  }
+  ContactStream stream(source, sink);
+  const std::string why = ReadInChunks(
+      fd, kMostImportBytes, [&stream](std::string_view chunk) { return stream.Feed(chunk); });
+  if (file != "-") ::close(fd);
+  if (!why.empty()) return "cannot read " + source + ": " + why;
+  if (!stream.error().empty() || !stream.Finish()) return stream.error();
+  return "";
+}
+
 }  // namespace
 
 ImportOptions ParseImportOptions(const std::vector<std::string>& words) {
@@ -104,63 +130,76 @@ std::string ImportUsageText() {
 }
 
 ContactsRead ContactsFromText(std::string_view text, const std::string& source) {
-  return LooksLikeVCards(text) ? ContactsFromVCards(text, source) : ContactsFromCsv(text, source);
+  ContactsKept kept;
+  ContactStream stream(source, kept);
+  if (!stream.Feed(text) || !stream.Finish()) kept.read.remarks.push_back(stream.error());
+  return std::move(kept.read);
+}
+
+ContactImporter::ContactImporter(EntryTable& table, bool replace)
+    : table_(table),
+      replace_(replace),
+      replaceable_(static_cast<size_t>(table.max_entries()) + 1, false) {
+  for (int number = 1; number <= table.max_entries(); ++number) {
+    replaceable_[static_cast<size_t>(number)] = !table.slot(number).free();
+  }
+}
+
+void ContactImporter::Add(const Contact& contact) {
+  const std::string_view written = Trim(contact.name);
+  const std::string who =
+      contact.origin + ": " + (written.empty() ? std::string("(no name)") : std::string(written));
+  EntryFromContactResult made = EntryFromContact(contact);
+  const Entry& entry = made.entry;
+  if (written.empty() || Trim(entry.field(Field::Name).value()).empty()) {
+    ++result_.not_imported;
+    result_.lines.push_back(who + ": not imported: no name");
+    return;
+  }
+  int replaced = 0, duplicate = 0;
+  for (int number = 1; number <= table_.max_entries(); ++number) {
+    const Entry& there = table_.slot(number);
+    if (there.free() || !SameName(there, entry)) continue;
+    if (replace_ && replaceable_[static_cast<size_t>(number)]) {
+      replaced = number;
+      break;
+    }
+    if (duplicate == 0 && SameHomeNumber(there, entry)) duplicate = number;
+  }
+  if (replaced != 0) {
+    table_.slot(replaced) = entry;
+    replaceable_[static_cast<size_t>(replaced)] = false;
+    ++result_.imported;
+    made.changes.push_back("replaced the entry of that name");
+    result_.lines.push_back(who + ": " + Joined(made.changes));
+    return;
+  }
+  if (duplicate != 0) {
+    ++result_.skipped;
+    result_.lines.push_back(who + ": skipped: that name and home number are in the book");
+    return;
+  }
+  const std::optional<int> free_slot = table_.FindFreeSlot();
+  if (!free_slot) {
+    result_.full = true;
+    ++result_.not_imported;
+    result_.lines.push_back(who + ": not imported: the book is full");
+    return;
+  }
+  table_.slot(*free_slot) = entry;
+  ++result_.imported;
+  if (!made.changes.empty()) result_.lines.push_back(who + ": " + Joined(made.changes));
+}
+
+void ContactImporter::Finish() {
+  if (result_.imported > 0) table_.SortEntries();
 }
 
 ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& contacts, bool replace) {
-  ImportResult result;
-  // The slots that held an entry before the import: each may be replaced once.
-  std::vector<bool> replaceable(static_cast<size_t>(table.max_entries()) + 1, false);
-  for (int number = 1; number <= table.max_entries(); ++number) {
-    replaceable[static_cast<size_t>(number)] = !table.slot(number).free();
-  }
-  for (const Contact& contact : contacts) {
-    const std::string_view written = Trim(contact.name);
-    const std::string who =
-        contact.origin + ": " + (written.empty() ? std::string("(no name)") : std::string(written));
-    EntryFromContactResult made = EntryFromContact(contact);
-    const Entry& entry = made.entry;
-    if (written.empty() || Trim(entry.field(Field::Name).value()).empty()) {
-      ++result.not_imported;
-      result.lines.push_back(who + ": not imported: no name");
-      continue;
-    }
-    int replaced = 0, duplicate = 0;
-    for (int number = 1; number <= table.max_entries(); ++number) {
-      const Entry& there = table.slot(number);
-      if (there.free() || !SameName(there, entry)) continue;
-      if (replace && replaceable[static_cast<size_t>(number)]) {
-        replaced = number;
-        break;
-      }
-      if (duplicate == 0 && SameHomeNumber(there, entry)) duplicate = number;
-    }
-    if (replaced != 0) {
-      table.slot(replaced) = entry;
-      replaceable[static_cast<size_t>(replaced)] = false;
-      ++result.imported;
-      made.changes.push_back("replaced the entry of that name");
-      result.lines.push_back(who + ": " + Joined(made.changes));
-      continue;
-    }
-    if (duplicate != 0) {
-      ++result.skipped;
-      result.lines.push_back(who + ": skipped: that name and home number are in the book");
-      continue;
-    }
-    const std::optional<int> free_slot = table.FindFreeSlot();
-    if (!free_slot) {
-      result.full = true;
-      ++result.not_imported;
-      result.lines.push_back(who + ": not imported: the book is full");
-      continue;
-    }
-    table.slot(*free_slot) = entry;
-    ++result.imported;
-    if (!made.changes.empty()) result.lines.push_back(who + ": " + Joined(made.changes));
-  }
-  if (result.imported > 0) table.SortEntries();
-  return result;
+  ContactImporter importer(table, replace);
+  for (const Contact& contact : contacts) importer.Add(contact);
+  importer.Finish();
+  return std::move(importer.result());
 }
 
 int RunImport(const std::vector<std::string>& words, const std::string& book_dir) {
@@ -168,36 +207,33 @@ int RunImport(const std::vector<std::string>& words, const std::string& book_dir
   if (const auto code = RefusedStart("import", options.error, ImportUsageText(), book_dir)) {
     return *code;
   }
-  // Every file is read before the book is touched: one that cannot be read imports nothing.
-  std::vector<std::string> texts;
-  bool all_read = true;
+  // Every file is looked at before the book is touched, and read whole before it is
+  // written: one that cannot be read imports nothing.
+  bool all_there = true;
   for (const std::string& file : options.files) {
-    std::string text;
-    if (const int error = ReadFileWhole(file, &text); error != 0) {
-      Report("cannot read " + (file == "-" ? std::string("standard input") : file) + ": " +
-             std::strerror(error));
-      all_read = false;
+    if (const std::string why = CannotOpen(file); !why.empty()) {
+      Report(why);
+      all_there = false;
     }
-    texts.push_back(std::move(text));
   }
-  if (!all_read) {
+  if (!all_there) {
     Report("nothing imported");
     return 1;
   }
-  std::vector<Contact> contacts;
-  std::vector<std::string> remarks;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const std::string& file = options.files[i];
-    ContactsRead read = ContactsFromText(texts[i], file == "-" ? "standard input" : file);
-    remarks.insert(remarks.end(), read.remarks.begin(), read.remarks.end());
-    for (Contact& contact : read.contacts) contacts.push_back(std::move(contact));
-  }
   ToolBook book;
   if (!OpenBookToChange(book, book_dir, options.dry_run)) return 1;
-  // Told once the book is known to be open: a refusal is the lock's one line alone.
-  for (const std::string& remark : remarks) Report(remark);
-  const ImportResult result = ImportContacts(book.table(), contacts, options.replace);
-  for (const std::string& line : result.lines) Report(line);
+  // Reports go out once the book is known to be open: a refusal is the lock's one line alone.
+  ContactImporter importer(book.table(), options.replace);
+  ReportingSink sink(importer);
+  for (const std::string& file : options.files) {
+    if (const std::string why = ImportFile(file, sink); !why.empty()) {
+      Report(why);
+      Report("nothing imported");
+      return 1;
+    }
+  }
+  importer.Finish();
+  const ImportResult& result = importer.result();
   if (options.dry_run) {
     Report("a dry run: the book was not written");
   } else if (book.table().ChangedSinceLoad() && !book.Save()) {

@@ -1,6 +1,6 @@
 // telvora import [--dry-run] [--replace] FILE...: contacts from vCard and CSV files ("-" is
-// standard input) into the book, each made an entry as the Enter command would store it,
-// the book sorted by name and written once, safely, at the end.
+// standard input) into the book, each made an entry as the Enter command would store it as
+// soon as it is read, the book sorted by name and written once, safely, at the end.
 #pragma once
 
 #include <string>
@@ -25,8 +25,13 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& words);
 // "Usage: telvora [-d DIR] import [--dry-run] [--replace] FILE...\n"
 std::string ImportUsageText();
 
-// The contacts of one file: a vCard file where a line starts with BEGIN:VCARD (in any
-// case), else CSV, whatever the file's name. `source` names it in the origins and remarks.
+// The most an import reads from one file (or standard input).
+inline constexpr size_t kMostImportBytes = size_t{64} << 20;
+
+// The contacts of one file as an import reads it (see ContactStream): a vCard file from its
+// first line that starts with BEGIN:VCARD (in any case), else CSV, whatever the file's
+// name. `source` names it in the origins and remarks; a file past the limits ends in the
+// line that refuses it.
 ContactsRead ContactsFromText(std::string_view text, const std::string& source);
 
 struct ImportResult {
@@ -45,10 +50,30 @@ struct ImportResult {
 // anything was imported, the used slots are sorted by name as after the Enter command.
 ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& contacts, bool replace);
 
-// Runs the command on the book in `book_dir` (absolute); the report goes to standard error,
-// its last line "imported N, skipped N, not imported N". Every file is read before the book
-// is touched. Exit codes: 0 done; 1 a file cannot be read, the book is in use or cannot be
-// read or written; 2 a misuse; 3 the book filled up and some contacts were not imported.
+// ImportContacts one contact at a time, as a file is read.
+class ContactImporter {
+ public:
+  ContactImporter(EntryTable& table, bool replace);
+  // Its line, if any, goes to result().lines.
+  void Add(const Contact& contact);
+  // The used slots sorted by name, where anything was imported.
+  void Finish();
+  ImportResult& result() { return result_; }
+
+ private:
+  EntryTable& table_;
+  bool replace_;
+  std::vector<bool> replaceable_;  // of each slot: held an entry before, not yet replaced
+  ImportResult result_;
+};
+
+// Runs the command on the book in `book_dir` (absolute); the report goes to standard error
+// as the files are read, its last line "imported N, skipped N, not imported N". Every file
+// is opened before the book is touched and read whole before it is written; a file that is
+// not a regular one (other than "-"), is larger than kMostImportBytes or holds more than
+// kMostContactsAFile cards or a card of more than kMostPieceBytes imports nothing. Exit codes: 0
+// done; 1 a file cannot be read, the book is in use or cannot be read or written; 2 a misuse; 3 the
+// book filled up and some contacts were not imported.
 int RunImport(const std::vector<std::string>& words, const std::string& book_dir);
 
 }  // namespace telvora

@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "interchange/text_lines.h"
 #include "interchange/text_parts.h"
 #include "interchange/utf8_text.h"
 
@@ -164,76 +165,75 @@ bool IsCardLine(std::string_view line, std::string_view keyword) {
          SameText(TrimBlanks(line.substr(colon + 1)), "VCARD");
 }
 
-// Gives the content lines of a text one by one: CRLF, LF or a lone CR end a physical line;
-// one that starts with a blank or a tab continues the line before (its first character
-// dropped); a quoted-printable value that ends in '=' goes on in the next line; and base64
-// data goes on in lines without ':' (as some phones write it, without the blank).
-class ContentLines {
+// Joins physical lines into content lines, one physical line at a time: one that starts
+// with a blank or a tab continues the line before (its first character dropped); a
+// quoted-printable value that ends in '=' goes on in the next line; and base64 data goes on
+// in lines without ':' (as some phones write it, without the blank).
+class ContentJoiner {
  public:
-  explicit ContentLines(std::string_view text) : text_(text) {}
-
-  bool Next(ContentLine* out) {
-    if (!pending_ && !ReadPhysical()) return false;
-    pending_ = false;
-    out->text.assign(physical_);
-    out->number = physical_number_;
-    size_t colon = out->text.find(':');
-    size_t searched = out->text.size();  // where the search for ':' goes on from
-    std::optional<Encoding> encoding;
-    while (ReadPhysical()) {
-      if (colon != kNone && !encoding) {
-        encoding = EncodingOfHead(std::string_view(out->text).substr(0, colon));
-      }
-      // A quoted-printable soft line break takes the next line whole, blanks and all.
-      const bool soft_break = encoding == Encoding::QuotedPrintable && !out->text.empty() &&
-                              out->text.back() == '=' && !IsCardLine(physical_, "END") &&
-                              !IsCardLine(physical_, "BEGIN");
-      const bool folded = !physical_.empty() && (physical_[0] == ' ' || physical_[0] == '\t');
-      const bool more_data =
-          encoding == Encoding::Base64 && !physical_.empty() && physical_.find(':') == kNone;
-      if (soft_break) {
-        out->text.pop_back();
-        out->text.append(physical_);
-      } else if (folded) {
-        out->text.append(physical_.substr(1));
-      } else if (more_data) {
-        out->text.append(physical_);
-      } else {
-        pending_ = true;
-        return true;
-      }
-      if (colon == kNone) {
-        colon = out->text.find(':', searched);
-        searched = out->text.size();
-      }
+  // Takes the next physical line; true, with `done` set, where it ends the content line
+  // before it (it then starts the next one).
+  bool Add(std::string_view physical, int number, ContentLine* done) {
+    if (!open_) {
+      Start(physical, number);
+      return false;
     }
+    if (colon_ != kNone && !encoding_) {
+      encoding_ = EncodingOfHead(std::string_view(current_.text).substr(0, colon_));
+    }
+    std::string& text = current_.text;
+    // A quoted-printable soft line break takes the next line whole, blanks and all.
+    const bool soft_break = encoding_ == Encoding::QuotedPrintable && !text.empty() &&
+                            text.back() == '=' && !IsCardLine(physical, "END") &&
+                            !IsCardLine(physical, "BEGIN");
+    const bool folded = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
+    const bool more_data =
+        encoding_ == Encoding::Base64 && !physical.empty() && physical.find(':') == kNone;
+    if (soft_break) {
+      text.pop_back();
+      text.append(physical);
+    } else if (folded) {
+      text.append(physical.substr(1));
+    } else if (more_data) {
+      text.append(physical);
+    } else {
+      *done = std::move(current_);
+      Start(physical, number);
+      return true;
+    }
+    if (colon_ == kNone) {
+      colon_ = text.find(':', searched_);
+      searched_ = text.size();
+    }
+    return false;
+  }
+
+  // The last content line, where there is one.
+  bool Finish(ContentLine* done) {
+    if (!open_) return false;
+    open_ = false;
+    *done = std::move(current_);
     return true;
   }
+
+  size_t held() const { return open_ ? current_.text.size() : 0; }
+  int line() const { return current_.number; }
 
  private:
-  // The next physical line into physical_; false at the end of the text.
-  bool ReadPhysical() {
-    if (at_ >= text_.size()) return false;
-    size_t end = at_;
-    while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
-    physical_ = text_.substr(at_, end - at_);
-    physical_number_ = ++line_count_;
-    if (end < text_.size() && text_[end] == '\r') {
-      ++end;
-      if (end < text_.size() && text_[end] == '\n') ++end;
-    } else if (end < text_.size()) {
-      ++end;  // '\n'
-    }
-    at_ = end;
-    return true;
+  void Start(std::string_view physical, int number) {
+    current_.text.assign(physical);
+    current_.number = number;
+    colon_ = current_.text.find(':');
+    searched_ = current_.text.size();  // where the search for ':' goes on from
+    encoding_.reset();
+    open_ = true;
   }
 
-  std::string_view text_;
-  size_t at_ = 0;
-  int line_count_ = 0;
-  std::string_view physical_;
-  int physical_number_ = 0;
-  bool pending_ = false;  // physical_ starts the next content line
+  bool open_ = false;
+  ContentLine current_;
+  size_t colon_ = kNone;
+  size_t searched_ = 0;
+  std::optional<Encoding> encoding_;
 };
 
 // ---- Values: quoted-printable and character sets.
@@ -478,83 +478,141 @@ const VCardProperty* VCard::Find(std::string_view name) const {
   return nullptr;
 }
 
-VCardsRead ReadVCards(std::string_view text) {
-  VCardsRead out;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  ContentLines lines(text);
-  ContentLine content;
-  std::optional<VCard> card;
-  int nested = 0;  // depth within a card inside the card (2.1's AGENT)
-  int nested_line = 0;
-  bool after_agent = false;  // the last property was an AGENT, whose card may follow
-  auto finish = [&](bool ended) {
-    if (!ended) {
-      out.remarks.push_back(LinePrefix(card->line) + "a card without END:VCARD");
-    }
-    out.cards.push_back(std::move(*card));
+// The cards of content lines: what is outside BEGIN:VCARD ... END:VCARD is skipped, a card
+// inside a card (2.1's AGENT) too.
+struct VCardReader::State {
+  State(TakeCard take_card, TakeRemark take_remark, int first_line)
+      : take_card(std::move(take_card)),
+        take_remark(std::move(take_remark)),
+        next_line(first_line) {}
+
+  void Remark(int line, const std::string& what) { take_remark(LinePrefix(line) + what); }
+
+  void Finish(bool ended) {
+    if (!ended) Remark(card->line, "a card without END:VCARD");
+    VCard done = std::move(*card);
     card.reset();
+    card_bytes = 0;
     nested = 0;
     after_agent = false;
-  };
-  while (lines.Next(&content)) {
+    take_card(std::move(done));
+  }
+
+  void Start(int line) {
+    card.emplace();
+    card->line = line;
+  }
+
+  void Content(const ContentLine& content) {
     const std::string_view line = content.text;
-    if (TrimBlanks(line).empty()) continue;
+    if (TrimBlanks(line).empty()) return;
     const bool begin = IsCardLine(line, "BEGIN");
     if (!card) {
-      if (begin) {
-        card.emplace();
-        card->line = content.number;
-      }
-      continue;  // text outside cards
+      if (begin) Start(content.number);
+      return;  // text outside cards
     }
+    card_bytes += line.size();
     if (nested > 0) {
       if (begin) ++nested;
       if (IsCardLine(line, "END") && --nested == 0) {
-        out.remarks.push_back(LinePrefix(nested_line) + "a card inside a card skipped");
+        Remark(nested_line, "a card inside a card skipped");
       }
-      continue;
+      return;
     }
     if (begin) {
       if (after_agent) {
         nested = 1;
         nested_line = content.number;
-        continue;
+        return;
       }
-      finish(false);
-      card.emplace();
-      card->line = content.number;
-      continue;
+      Finish(false);
+      Start(content.number);
+      return;
     }
     if (IsCardLine(line, "END")) {
-      finish(true);
-      continue;
+      Finish(true);
+      return;
     }
+    Property(line, content.number);
+  }
+
+  void Property(std::string_view line, int number) {
     const size_t colon = ValueColon(line);
     if (colon == kNone) {
-      out.remarks.push_back(LinePrefix(content.number) + "a line without ':' ignored");
-      continue;
+      Remark(number, "a line without ':' ignored");
+      return;
     }
     VCardProperty property;
     ParseHead(line.substr(0, colon), &property);
     if (property.name.empty()) {
-      out.remarks.push_back(LinePrefix(content.number) + "a line without a name ignored");
-      continue;
+      Remark(number, "a line without a name ignored");
+      return;
     }
-    property.value = DecodedValue(property, line.substr(colon + 1), content.number, &out.remarks);
+    std::vector<std::string> remarks;
+    property.value = DecodedValue(property, line.substr(colon + 1), number, &remarks);
+    for (std::string& remark : remarks) take_remark(std::move(remark));
     after_agent = property.name == "AGENT";
     if (property.name == "VERSION") {
       card->version = Trimmed(property.value);
-      continue;
+      return;
     }
     property.line = std::string(line);
     card->properties.push_back(std::move(property));
   }
-  if (card) {
-    if (nested > 0) {
-      out.remarks.push_back(LinePrefix(nested_line) + "a card inside a card skipped");
-    }
-    finish(false);
+
+  void End() {
+    if (!card) return;
+    if (nested > 0) Remark(nested_line, "a card inside a card skipped");
+    Finish(false);
   }
+
+  TakeCard take_card;
+  TakeRemark take_remark;
+  int next_line;
+  ContentJoiner joiner;
+  std::optional<VCard> card;
+  size_t card_bytes = 0;  // of the content lines of `card` so far
+  int nested = 0;         // depth within a card inside the card (2.1's AGENT)
+  int nested_line = 0;
+  bool after_agent = false;  // the last property was an AGENT, whose card may follow
+};
+
+VCardReader::VCardReader(TakeCard take_card, TakeRemark take_remark, int first_line)
+    : state_(std::make_unique<State>(std::move(take_card), std::move(take_remark), first_line)) {}
+
+VCardReader::~VCardReader() = default;
+
+void VCardReader::Line(std::string_view line) {
+  ContentLine content;
+  if (state_->joiner.Add(line, state_->next_line++, &content)) state_->Content(content);
+}
+
+void VCardReader::Finish() {
+  ContentLine content;
+  if (state_->joiner.Finish(&content)) state_->Content(content);
+  state_->End();
+}
+
+size_t VCardReader::held() const {
+  return state_->card_bytes + state_->joiner.held();
+}
+
+int VCardReader::held_line() const {
+  return state_->card ? state_->card->line : state_->joiner.line();
+}
+
+VCardsRead ReadVCards(std::string_view text) {
+  VCardsRead out;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  VCardReader reader([&out](VCard card) { out.cards.push_back(std::move(card)); },
+                     [&out](std::string remark) { out.remarks.push_back(std::move(remark)); });
+  const LineSplitter::Take line = [&reader](std::string_view text, std::string_view) {
+    reader.Line(text);
+  };
+  LineSplitter lines;
+  lines.Feed(text, line);
+  lines.Finish(line);
+  reader.Finish();
   return out;
 }
 
@@ -601,21 +659,36 @@ std::vector<std::string> SplitVCardValue(std::string_view value) {
   return parts;
 }
 
-ContactsRead ContactsFromVCards(std::string_view text, const std::string& source) {
-  ContactsRead out;
-  VCardsRead read = ReadVCards(text);
-  for (const std::string& remark : read.remarks) out.remarks.push_back(source + ":" + remark);
-  for (const VCard& card : read.cards) {
-    Contact contact = ContactOf(card);
-    const std::string origin = source + ":" + std::to_string(card.line);
-    if (contact.name.empty()) {
-      out.remarks.push_back(origin + ": a card without a name");
-      continue;
-    }
-    contact.origin = origin;
-    out.contacts.push_back(std::move(contact));
+VCardContacts::VCardContacts(std::string source, ContactSink& sink, int first_line)
+    : source_(std::move(source)),
+      sink_(sink),
+      reader_([this](VCard card) { Card(card); },
+              [this](std::string remark) { sink_.Remark(source_ + ":" + remark); }, first_line) {}
+
+void VCardContacts::Card(const VCard& card) {
+  ++cards_;
+  Contact contact = ContactOf(card);
+  const std::string origin = source_ + ":" + std::to_string(card.line);
+  if (contact.name.empty()) {
+    sink_.Remark(origin + ": a card without a name");
+    return;
   }
-  return out;
+  contact.origin = origin;
+  sink_.Take(std::move(contact));
+}
+
+ContactsRead ContactsFromVCards(std::string_view text, const std::string& source) {
+  ContactsKept kept;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  VCardContacts contacts(source, kept);
+  const LineSplitter::Take line = [&contacts](std::string_view text, std::string_view) {
+    contacts.Line(text);
+  };
+  LineSplitter lines;
+  lines.Feed(text, line);
+  lines.Finish(line);
+  contacts.Finish();
+  return std::move(kept.read);
 }
 
 }  // namespace telvora

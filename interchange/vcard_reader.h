@@ -3,6 +3,8 @@
 // written back with the properties this book does not hold left as they were.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,31 @@ struct VCardsRead {
 // ignored). Never throws on bad input: a broken card is a remark.
 VCardsRead ReadVCards(std::string_view text);
 
+// The cards of a text read a physical line at a time (as LineSplitter splits it), each given
+// to `take_card` as soon as it is whole and each remark as it arises: ReadVCards is this on a
+// whole text, and an import holds one card at a time however long its file.
+class VCardReader {
+ public:
+  using TakeCard = std::function<void(VCard card)>;
+  using TakeRemark = std::function<void(std::string remark)>;
+  // `first_line`: the number of the first line it is given.
+  VCardReader(TakeCard take_card, TakeRemark take_remark, int first_line = 1);
+  ~VCardReader();
+  VCardReader(const VCardReader&) = delete;
+  VCardReader& operator=(const VCardReader&) = delete;
+
+  void Line(std::string_view line);  // the next physical line, without its end
+  void Finish();                     // the end of the text
+  // The bytes held of the card being read, and its BEGIN's line (outside a card: of the
+  // line being joined).
+  size_t held() const;
+  int held_line() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // A text value with its escapes undone (\n, \N, \, \; \\).
 std::string UnescapeVCardValue(std::string_view value);
 // A structured value (N, ADR) split at unescaped ';', each part unescaped.
@@ -59,5 +86,25 @@ std::vector<std::string> SplitVCardValue(std::string_view value);
 // the work number from the first typed work, the NOTE. `source` prefixes each origin and
 // remark ("FILE").
 ContactsRead ContactsFromVCards(std::string_view text, const std::string& source);
+
+// ContactsFromVCards a physical line at a time: each card made a contact for `sink` as soon
+// as it is whole.
+class VCardContacts {
+ public:
+  VCardContacts(std::string source, ContactSink& sink, int first_line = 1);
+  void Line(std::string_view line) { reader_.Line(line); }
+  void Finish() { reader_.Finish(); }
+  size_t held() const { return reader_.held(); }
+  int held_line() const { return reader_.held_line(); }
+  int cards() const { return cards_; }  // read so far, with a name or not
+
+ private:
+  void Card(const VCard& card);
+
+  std::string source_;
+  ContactSink& sink_;
+  VCardReader reader_;
+  int cards_ = 0;
+};
 
 }  // namespace telvora

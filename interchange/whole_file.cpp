@@ -35,11 +35,14 @@ int ReadToEnd(int fd, std::string* text) {
 
 }  // namespace
 
-int WriteFileWhole(const std::string& path, const std::string& text, int* unconfirmed) {
+int WriteFileWhole(const std::string& path, const std::string& text, AtLink at_link,
+                   int* unconfirmed) {
   if (unconfirmed != nullptr) *unconfirmed = 0;
   PosixFileSystem files;
   std::unique_ptr<Replacement> replacement;
-  if (const int result = files.CreateReplacement(path, &replacement); result != 0) return result;
+  const int made = at_link == AtLink::Replace ? files.CreateNameReplacement(path, &replacement)
+                                              : files.CreateReplacement(path, &replacement);
+  if (made != 0) return made;
   RecordFile& file = replacement->file();
   int result = WriteAll(file, text);
   if (result == 0) result = file.Flush();

@@ -16,6 +16,7 @@
 #include "interchange/book_access.h"
 #include "interchange/contact_entry.h"
 #include "interchange/export_formats.h"
+#include "interchange/input_files.h"
 #include "interchange/tool_command.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/whole_file.h"
@@ -26,6 +27,9 @@
 
 namespace telvora {
 namespace {
+
+// The most read of the state file or of one card file.
+constexpr size_t kMostSyncFileBytes = size_t{16} << 20;
 
 void Say(const std::string& text) {
   std::fprintf(stderr, "%s\n", VisibleText(text).c_str());
@@ -76,6 +80,19 @@ struct Counts {
   }
 };
 
+// Writes a file of the folder whole. A link there is replaced, never written through, so
+// nothing outside the folder is written; a file in place that the disk did not confirm is
+// said so, and counts as written.
+int WriteIntoFolder(const std::string& path, const std::string& text) {
+  int unconfirmed = 0;
+  const int result = WriteFileWhole(path, text, AtLink::Replace, &unconfirmed);
+  if (result == 0 && unconfirmed != 0) {
+    Complain(path + " was written, but the disk did not confirm it: " + std::strerror(unconfirmed) +
+             " (errno " + std::to_string(unconfirmed) + ")");
+  }
+  return result;
+}
+
 struct FileWrite {
   std::string name;
   std::string text;
@@ -123,20 +140,23 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
     Complain("cannot sync with " + dir + ": not a directory");
     return 1;
   }
+  ToolBook book;
+  if (!OpenBookToChange(book, book_dir, options.dry_run)) return 1;
+  // Made only once the book's lock is held: a sync refused by it makes nothing.
   if (!dir_exists && !options.dry_run) {
     if (const std::string error = MakeBookDir(dir); !error.empty()) {
       Complain(error);
       return 1;
     }
   }
-  ToolBook book;
-  if (!OpenBookToChange(book, book_dir, options.dry_run)) return 1;
 
   std::vector<SyncRecord> state;
   if (::lstat(state_path.c_str(), &info) == 0) {
     std::string text, error;
-    if (const int result = ReadFileWhole(state_path, &text); result != 0) {
-      Complain("cannot read " + state_path + ": " + std::strerror(result));
+    // Only a regular file of the folder's own: a link is not followed, a FIFO not waited on.
+    if (const std::string why = ReadRegularFile(state_path, kMostSyncFileBytes, &text);
+        !why.empty()) {
+      Complain("cannot read the sync state " + state_path + ": " + why + "; nothing was changed");
       return 1;
     }
     if (!ParseSyncState(text, &state, &error)) {
@@ -163,9 +183,10 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
     item.file = name;
     changes.emplace_back();
     std::string text;
-    if (const int result = ReadFileWhole(dir + "/" + name, &text); result != 0) {
+    if (const std::string why = ReadRegularFile(dir + "/" + name, kMostSyncFileBytes, &text);
+        !why.empty()) {
       item.usable = false;
-      item.remark = std::string("cannot be read: ") + std::strerror(result);
+      item.remark = "cannot be read: " + why;
     } else {
       item.digest = DigestOf(text);
       item.uid = CardUid(text);
@@ -356,7 +377,7 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
   // The folder first, then the book, then the state: a run cut short anywhere is put right by
   // the next, which finds the same contact on both sides and matches it by UID or name.
   for (const FileWrite& write : writes) {
-    if (const int result = WriteFileWhole(dir + "/" + write.name, write.text); result != 0) {
+    if (const int result = WriteIntoFolder(dir + "/" + write.name, write.text); result != 0) {
       Complain("cannot write " + dir + "/" + write.name + ": " + std::strerror(result) +
                "; the book was not changed");
       return 1;
@@ -374,7 +395,7 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
     return 1;
   }
   if (!book.warning().empty()) Complain(book.warning());
-  if (const int result = WriteFileWhole(state_path, SyncStateText(records)); result != 0) {
+  if (const int result = WriteIntoFolder(state_path, SyncStateText(records)); result != 0) {
     Complain("cannot write " + state_path + ": " + std::strerror(result));
     return 1;
   }

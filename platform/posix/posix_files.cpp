@@ -242,8 +242,12 @@ mode_t NewFileBits() {
 // target itself when the new file runs out of room or the rename fails.
 class PosixReplacement final : public Replacement, private RecordFile {
  public:
-  PosixReplacement(PosixFileSystem& owner, std::string target)
-      : owner_(owner), target_(std::move(target)), directory_(DirectoryOf(target_)) {}
+  // `name_only`: the name `target` is replaced, whatever it leads to (see Begin).
+  PosixReplacement(PosixFileSystem& owner, std::string target, bool name_only)
+      : owner_(owner),
+        target_(std::move(target)),
+        directory_(DirectoryOf(target_)),
+        name_only_(name_only) {}
   ~PosixReplacement() override { Discard(); }
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
@@ -284,6 +288,7 @@ class PosixReplacement final : public Replacement, private RecordFile {
   PosixFileSystem& owner_;
   const std::string target_;
   const std::string directory_;
+  const bool name_only_;
   struct stat old_ = {};
   bool old_exists_ = false;
   bool in_place_ = false;
@@ -298,7 +303,11 @@ class PosixReplacement final : public Replacement, private RecordFile {
 };
 
 int PosixReplacement::Begin() {
-  if (::stat(target_.c_str(), &old_) == 0) {
+  const int found = name_only_ ? ::lstat(target_.c_str(), &old_) : ::stat(target_.c_str(), &old_);
+  if (found == 0 && name_only_ && (S_ISLNK(old_.st_mode) || old_.st_nlink != 1)) {
+    // A link or a file of other names: a new file takes the name, the rest is left alone.
+    old_ = {};
+  } else if (found == 0) {
     // A read-only book is not replaced; nor is anything but a regular file.
     if (S_ISDIR(old_.st_mode)) return EISDIR;
     if (!S_ISREG(old_.st_mode) || (old_.st_mode & 0222) == 0) return EACCES;
@@ -490,7 +499,7 @@ void PosixReplacement::DropNewFile() {
 
 int PosixReplacement::OpenTarget() {
   struct stat info;
-  return OpenRegular(target_, O_RDWR, &fd_, &info, interrupted());
+  return OpenRegular(target_, O_RDWR | (name_only_ ? O_NOFOLLOW : 0), &fd_, &info, interrupted());
 }
 
 int PosixReplacement::TurnToTarget() {
@@ -557,7 +566,15 @@ int PosixFileSystem::Open(const std::string& name, OpenMode mode,
 
 int PosixFileSystem::CreateReplacement(const std::string& target,
                                        std::unique_ptr<Replacement>* replacement) {
-  auto made = std::make_unique<PosixReplacement>(*this, FileBehindLink(PathOf(target)));
+  auto made = std::make_unique<PosixReplacement>(*this, FileBehindLink(PathOf(target)), false);
+  if (const int error = made->Begin()) return error;
+  *replacement = std::move(made);
+  return 0;
+}
+
+int PosixFileSystem::CreateNameReplacement(const std::string& target,
+                                           std::unique_ptr<Replacement>* replacement) {
+  auto made = std::make_unique<PosixReplacement>(*this, PathOf(target), true);
   if (const int error = made->Begin()) return error;
   *replacement = std::move(made);
   return 0;

@@ -24,6 +24,10 @@ class PosixFileSystem : public FileSystem {
   // The replacement must not outlive this file system.
   int CreateReplacement(const std::string& target,
                         std::unique_ptr<Replacement>* replacement) override;
+  // As CreateReplacement, for the name itself: a symbolic link (or a file of other names) at
+  // `target` is replaced by the new file, never written through, so that nothing outside
+  // the directory of `target` is written.
+  int CreateNameReplacement(const std::string& target, std::unique_ptr<Replacement>* replacement);
   int Remove(const std::string& name) override;
   int Rename(const std::string& from, const std::string& to) override;
 

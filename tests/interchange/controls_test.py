@@ -56,13 +56,13 @@ def test_import(binary, work):
     check(result.returncode == 0, f"import: exit {result.returncode}: {result.stderr!r}")
     check_clean(result, "import")
     check(result.stderr == (
-        b"telvora import: " + csv.encode() + b":4: bytes that are not UTF-8 replaced by U+FFFD\n"
         b'telvora import: ' + vcards.encode() + b':1: Evil\\x1b[2J\\x1b]0;PWNED\\x07Name: '
         b'name converted to "Evil [2J ]0;PWNED Name"\n'
         b'telvora import: ' + vcards.encode() + b':6: Line\\x0aFeed\\xc2\\x9b2J: '
         b'name converted to "Line Feed?2J" (no code page 437 form: \\xc2\\x9b)\n'
         b'telvora import: ' + csv.encode() + b':2: Csv\\x1b[31mRed\\x0d\\x0ax: '
         b'name converted to "Csv [31mRed x"\n'
+        b"telvora import: " + csv.encode() + b":4: bytes that are not UTF-8 replaced by U+FFFD\n"
         b'telvora import: ' + csv.encode() + b':4: Raw\xef\xbf\xbd\xef\xbf\xbd: '
         b'name converted to "Raw??" (no code page 437 form: \xef\xbf\xbd)\n'
         b"imported 4, skipped 0, not imported 0\n"), f"import: report {result.stderr!r}")

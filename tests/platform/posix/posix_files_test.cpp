@@ -502,6 +502,43 @@ TEST(PosixReplacement, RefusesWhatIsNotAWritableRegularFile) {
             (std::set<std::string>{"directory", "fifo", "null-link", "read-only"}));
 }
 
+// A replacement of the name itself (a folder's own files): a link at the name, or a file of
+// other names, gives way to the new file; what it led to, inside or outside, is untouched.
+TEST(PosixReplacement, OfTheNameReplacesALinkAndNeverWritesThroughIt) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "folder");
+  WriteFileBytes(dir.File("outside"), "outside");
+  WriteFileBytes(dir.File("folder/plain"), "old");
+  ASSERT_EQ(::chmod(dir.File("folder/plain").c_str(), 0640), 0);
+  std::filesystem::create_symlink(dir.File("outside"), dir.File("folder/to-outside"));
+  std::filesystem::create_symlink("/dev/zero", dir.File("folder/to-zero"));
+  std::filesystem::create_symlink(dir.File("none"), dir.File("folder/dangling"));
+  ASSERT_EQ(::link(dir.File("outside").c_str(), dir.File("folder/hard").c_str()), 0);
+  PosixFileSystem files(dir.File("folder"));
+  for (const char* name : {"plain", "to-outside", "to-zero", "dangling", "hard"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Replacement> replacement;
+    ASSERT_EQ(files.CreateNameReplacement(name, &replacement), 0);
+    size_t done = 0;
+    ASSERT_EQ(replacement->file().Write(reinterpret_cast<const uint8_t*>("new"), 3, &done), 0);
+    ASSERT_EQ(replacement->file().Flush(), 0);
+    ASSERT_EQ(replacement->file().Close(), 0);
+    ASSERT_EQ(replacement->Commit(), 0);
+    struct stat info;
+    ASSERT_EQ(::lstat(dir.File(std::string("folder/") + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(ReadFileBytes(dir.File(std::string("folder/") + name)), "new");
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("outside")), "outside");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("none")));
+  struct stat plain;
+  ASSERT_EQ(::stat(dir.File("folder/plain").c_str(), &plain), 0);
+  EXPECT_EQ(plain.st_mode & 07777, 0640u);  // a plain file keeps its mode, as ever
+  EXPECT_EQ(NamesIn(dir.path() / "folder"),
+            (std::set<std::string>{"dangling", "hard", "plain", "to-outside", "to-zero"}));
+}
+
 // The new file has no name while it is written, so a process that dies before the commit
 // leaves nothing beside the book; a discard leaves nothing either.
 TEST(PosixReplacement, TheNewFileHasNoNameUntilCommitted) {
