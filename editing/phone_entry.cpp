@@ -82,7 +82,7 @@ void EditPhones(Program& p) {
   tk.HideCursor();
   ShowEntryCard(p);
   Question(p, "Is there a Work Phone ?");
-  ReadYesNo(p, kQuestionColumn + 24, kQuestionRow);
+  ReadYesNo(p);
   if (!p.YesAnswer) return;
   ShowEntryCard(p);
   tk.ShowCursor();

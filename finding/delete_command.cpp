@@ -13,10 +13,10 @@ void DeleteCommand(Program& p) {
     if (p.CurrentSlot > 0) {
       ShowEntryCard(p);
       p.toolkit.PutText(30, 12, 0, 2, "Delete this number ?");
-      ReadYesNo(p, 51, 12);
+      ReadYesNo(p);
       if (p.YesAnswer) {
         p.toolkit.PutText(30, 14, 0, 2, "Are you SURE ?");
-        ReadYesNo(p, 45, 14);
+        ReadYesNo(p);
         if (p.YesAnswer) p.table.RemoveSlot(p.CurrentSlot);
       }
     }

@@ -1,6 +1,5 @@
-#include <string_view>
-
 #include "finding/printing.h"
+#include "screen/click_areas.h"
 #include "screen/key_codes.h"
 #include "shell/commands.h"
 #include "shell/help.h"
@@ -19,12 +18,10 @@ void PrintCommand(Program& p) {
   p.HelpContext = kPrintHelpPage;
   p.console.ClearScreen();
   p.YesAnswer = false;
-  constexpr std::string_view kQuestion = "Do you want to Print ALL phone numbers ?";
-  p.toolkit.PutCentered(12, 0, 2, kQuestion);
+  p.toolkit.PutCentered(12, 0, 2, "Do you want to Print ALL phone numbers ?");
   {
+    // A left click is no answer; the right button is Esc, which prints nothing.
     ClickOffer offer(p.clicks);
-    const int letters = Toolkit::CenteredColumn(kQuestion) + static_cast<int>(kQuestion.size()) + 1;
-    PutAnswerLetters(p, offer, letters, 12, "YN");
     offer.CancelWith(InputEvent::Char(key::kEscape));
     p.LastKey = GetKeyOrHelp(p);
   }

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "screen/program_stop.h"
 #include "shell/prompts.h"
@@ -61,9 +60,8 @@ void AskFormFeed(Program& p) {
   // The run's job ends before the question, so that its pages come out while it waits.
   CheckPrinterResult(p, p.host.Print().FinishRun(), ErrorSite::PrintFinish, 0);
   p.console.ClearScreen();
-  constexpr std::string_view kQuestion = "Do you want a Form Feed ?";
-  p.toolkit.PutCentered(12, 0, 2, kQuestion);
-  ReadYesNo(p, Toolkit::CenteredColumn(kQuestion) + static_cast<int>(kQuestion.size()) + 1, 12);
+  p.toolkit.PutCentered(12, 0, 2, "Do you want a Form Feed ?");
+  ReadYesNo(p);
   p.console.ClearScreen();
   // The form feed counts as the line after the run.
   if (p.YesAnswer) CheckPrinterResult(p, p.host.Print().FeedPage(), ErrorSite::PrintLine, 0);

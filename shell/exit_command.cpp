@@ -1,6 +1,5 @@
 #include "shell/commands.h"
 #include "shell/kept_changes.h"
-#include "shell/prompts.h"
 #include "shell/title_screen.h"
 #include "store/data_file.h"
 
@@ -10,17 +9,10 @@ void ExitCommand(Program& p) {
   p.QuitFlag = true;
   p.console.ClearScreen();
   ShowTitle(p);
-  // The question and its letters, centred in the window.
-  p.toolkit.PushWindow(18, 2, 61, 4, 14, 5, 9);
-  p.toolkit.PutText(21, 3, 14, 5, "Do you want to save the file ?");
-  // Y saves and N declines; any other key leaves the book unsaved but not given up. A
-  // click answers only on a letter: the right button is no answer here.
-  KeyCode answer;
-  {
-    ClickOffer offer(p.clicks);
-    PutAnswerLetters(p, offer, 52, 3, "YN");
-    answer = p.console.ReadKey();
-  }
+  p.toolkit.PushWindow(20, 2, 60, 4, 14, 5, 9);
+  p.toolkit.PutCentered(3, 14, 5, "Do you want to save the file ?");
+  // Y saves and N declines; any other key leaves the book unsaved but not given up.
+  const auto answer = p.console.ReadKey();
   p.YesAnswer = answer == 'Y' || answer == 'y';
   p.toolkit.PopWindow();
   CloseFiveWindows(p);

@@ -80,17 +80,10 @@ void OfferKeptChanges(Program& p) {
     return;
   }
   Toolkit& tk = p.toolkit;
-  // The question and its letters, centred in the window.
-  tk.PushWindow(14, 2, 66, 4, 14, 5, 9);
-  tk.PutText(16, 3, 14, 5, "Restore the changes that were not saved ?");
-  KeyCode answer;
-  {
-    ClickOffer offer(p.clicks);
-    PutAnswerLetters(p, offer, 58, 3, "YN");
-    do {
-      answer = UpperKey(p.console.ReadKey());
-    } while (answer != 'Y' && answer != 'N');
-  }
+  tk.PushWindow(16, 2, 64, 4, 14, 5, 9);
+  tk.PutCentered(3, 14, 5, "Restore the changes that were not saved ?");
+  auto answer = UpperKey(p.console.ReadKey());
+  while (answer != 'Y' && answer != 'N') answer = UpperKey(p.console.ReadKey());
   tk.PopWindow();
   if (answer == 'Y') {
     // phone.sav stays until a save has put its book into phone.dat.

@@ -1,14 +1,12 @@
 #include "shell/prompts.h"
 
+#include <string_view>
+
+#include "screen/click_areas.h"
 #include "screen/cp437.h"
 #include "screen/key_codes.h"
 
 namespace telvora {
-namespace {
-
-constexpr int kLetterForeground = 4, kLetterBackground = 7;  // as Look-up's " P "
-
-}  // namespace
 
 KeyCode UpperKey(KeyCode code) {
   return IsTypedChar(code) ? UpperCase(static_cast<uint8_t>(code)) : code;
@@ -39,20 +37,10 @@ void PressAnyKey(Program& p) {
   p.console.ClearScreen();
 }
 
-void PutAnswerLetters(Program& p, ClickOffer& offer, int column, int row,
-                      std::string_view letters) {
-  for (char letter : letters) {
-    const char box[] = {' ', letter, ' ', '\0'};
-    p.toolkit.PutText(column, row, kLetterForeground, kLetterBackground, box);
-    offer.Add(row, column, column + 2, InputEvent::Char(static_cast<uint8_t>(letter)));
-    column += 4;
-  }
-}
-
-void ReadYesNo(Program& p, int column, int row) {
+void ReadYesNo(Program& p) {
   p.YesAnswer = false;
+  // A left click is no answer; the right button is Esc, which answers no.
   ClickOffer offer(p.clicks);
-  PutAnswerLetters(p, offer, column, row, "YN");
   offer.CancelWith(InputEvent::Char(key::kEscape));
   const KeyCode ch = p.console.ReadKey();
   if (ch == 'Y' || ch == 'y') p.YesAnswer = true;

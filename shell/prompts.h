@@ -1,15 +1,9 @@
 // The small prompt routines every command shares.
 #pragma once
 
-#include <string_view>
-
-#include "screen/click_areas.h"
 #include "shell/program.h"
 
 namespace telvora {
-
-// The columns that PutAnswerLetters takes for two letters: " Y " " N ".
-constexpr int kAnswerLettersWidth = 7;
 
 // One key code from GetKeyCode, Alt-1 given as F1: terminals that keep F1 for their own
 // help (xfce4-terminal, GNOME Terminal) pass Alt-1 on, as Esc then 1.
@@ -20,12 +14,9 @@ void ReadMenuLetter(Program& p, bool question_is_help = false);
 // "Press Any Key to Continue" on row 24 (a click on it is a key too), one raw key into
 // LastKey, then a cleared screen.
 void PressAnyKey(Program& p);
-// The answer letters Y and N after a question, from `column` on `row`, then one raw key:
-// YesAnswer is true for Y or y. A click on a letter answers with it; the right button is Esc.
-void ReadYesNo(Program& p, int column, int row);
-// The letters of `letters` as key boxes from `column` on `row`, one column apart, each
-// offered through `offer` as its key.
-void PutAnswerLetters(Program& p, ClickOffer& offer, int column, int row, std::string_view letters);
+// One raw key: YesAnswer is true for Y or y. A left click answers nothing; the right
+// button is Esc.
+void ReadYesNo(Program& p);
 // A typed letter a to z as its capital; every other code unchanged.
 KeyCode UpperKey(KeyCode code);
 

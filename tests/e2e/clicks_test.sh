@@ -1,6 +1,6 @@
 # The mouse and Alt-1 in a real terminal: Alt-1 (Esc 1 in one write) opens the help where
-# F1 would, Esc then 1 typed apart do not; clicks on a main-menu line, on a match of the
-# list and on the answer letters of Delete's questions do what their keys do.
+# F1 would, Esc then 1 typed apart do not; clicks on a main-menu line and on a match of the
+# list do what their keys do; Delete's questions show no letters and are answered by key.
 source "$(dirname "$0")/lib.sh"
 
 # Sends bytes to the program as the terminal would, all in one write.
@@ -48,13 +48,17 @@ keys Enter
 wait_for "Which one ?"
 click 20 2
 wait_for "Delete this number ?"
-click 52 12  # its Y
+screen | grep -q "Delete this number ? *$" || fail "something stands after the question"
+click 52 12  # just after it: no answer
+sleep 0.3
+screen | grep -qF "Are you SURE ?" && fail "a click answered the question"
+text "y"
 wait_for "Are you SURE ?"
-click 46 14  # its Y
+text "y"
 wait_for "What is the Name ?"
 keys Enter
 exit_saving
 
-[ "$(head -c 8 "$BOOK/phone.dat")" = $'\x07Bob Ray' ] || fail "Ann Lee was not deleted by the clicks"
+[ "$(head -c 8 "$BOOK/phone.dat")" = $'\x07Bob Ray' ] || fail "Ann Lee was not deleted"
 [ "$(head -c 160 "$BOOK/phone.dat" | tail -c 8 | tr -d '\0')" = "" ] || fail "a second entry is left"
 echo "PASS"

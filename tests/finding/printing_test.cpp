@@ -163,11 +163,12 @@ TEST(PrintCommand, OnlyYAtThePrintQuestionPrints) {
       {"Escape", {InputEvent::Char(27)}, false},
       {"F2", {InputEvent::Scan(60)}, false},
       {"mouse moved up", {InputEvent::Move(40, 12)}, false},
-      // Y and N stand after the question, from column 61; a click elsewhere does nothing.
-      {"a click on Y", {InputEvent::Button(kLeftButton, 62, 12), InputEvent::Char('n')}, true},
-      {"a click on N", {InputEvent::Button(kLeftButton, 67, 12)}, false},
-      {"a click beside the letters, then N",
-       {InputEvent::Button(kLeftButton, 64, 12), InputEvent::Button(kLeftButton),
+      // A left click answers nothing, wherever it is; the key after it answers.
+      {"a click after the question, then Y",
+       {InputEvent::Button(kLeftButton, 62, 12), InputEvent::Char('Y'), InputEvent::Char('n')},
+       true},
+      {"a click on the question and one with no place, then N",
+       {InputEvent::Button(kLeftButton, 30, 12), InputEvent::Button(kLeftButton),
         InputEvent::Char('N')},
        false},
       {"right button: Esc", {InputEvent::Button(kRightButton)}, false},

@@ -1,5 +1,5 @@
-// Clicks on what the screens show: the menu lines, the matches, the answer letters of the
-// questions, and the right button where Esc answers; and Alt-1 and ? for help where F1 is
+// Clicks on what the screens show: the menu lines, the matches, Look-up's P; at the
+// questions only the right button, where Esc answers; and Alt-1 and ? for help where F1 is
 // taken by the terminal.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(MainMenuClicks, ALineDoesWhatItsLetterDoes) {
       {"U between box and label", 37, 13, 3, "What is the Name ?", 17, 12},
       {"D", 45, 15, 4, "What is the Name ?", 17, 12},
       {"P", 40, 17, 5, "Do you want to Print ALL phone numbers ?", 20, 12},
-      {"X", 38, 19, 0, "Do you want to save the file ?", 21, 3},
+      {"X", 38, 19, 0, "Do you want to save the file ?", 25, 3},
       {"F1 for Help", 35, 25, 0, "Help Screen", 35, 2},
   };
   for (const Case& c : cases) {
@@ -229,27 +229,61 @@ TEST(MatchClicks, AFullPageGoesOnAtItsPromptOnly) {
   EXPECT_EQ(t.host.pending(), 0u);
 }
 
-// Delete's questions: Y and N after each, from column 51 on row 12 and 45 on row 14.
-TEST(QuestionClicks, DeleteIsAnsweredByItsLettersAndTheRightButtonIsNo) {
+// A question shows nothing to click: a left click anywhere leaves it waiting with its
+// screen as it was, and the key after it answers. The columns are those right after each
+// question, where a click would most likely land.
+TEST(QuestionClicks, ALeftClickLeavesEveryQuestionWaitingAsItWas) {
+  struct Case {
+    const char* what;
+    const char* keys;  // from the start to the question: the title pause's key first
+    int after_column, row;
+  } cases[] = {
+      {"the print question", "xP", 61, 12},
+      {"the form feed question", "xPy", 54, 12},
+      {"the work phone question", "xEAnn\r\r\r\r\r\r5550100", 44, 12},
+      {"Delete this number ?", "xDadams\r1\r", 51, 12},
+      {"Are you SURE ?", "xDadams\r1\ry", 45, 14},
+      {"the save question", "xX", 52, 3},
+      {"the restore question, asked before the title pause", "", 58, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram waiting, clicked;
+    for (TestProgram* t : {&waiting, &clicked}) {
+      WriteFileBytes(t->File("phone.dat"), BookImage({kAdams, kBaker}));
+      if (!*c.keys) WriteFileBytes(t->File("phone.sav"), BookImage({kBaker}));
+      t->host.Type(c.keys);
+    }
+    clicked.host.Click(c.after_column, c.row)
+        .Click(c.after_column + 5, c.row)
+        .Click(c.after_column - 3, c.row)
+        .Click(1, 1)
+        .Queue(InputEvent::Button(kLeftButton), 300);  // a press that says no place
+    EXPECT_THROW(RunProgram(waiting.program), ScriptExhausted);
+    EXPECT_THROW(RunProgram(clicked.program), ScriptExhausted);
+    EXPECT_EQ(clicked.host.pending(), 0u);
+    EXPECT_EQ(DumpScreen(clicked.screen), DumpScreen(waiting.screen));
+  }
+}
+
+// Delete's questions take keys; the right button is Esc there, which keeps the entry.
+TEST(QuestionClicks, DeleteIsAnsweredByKeysAndTheRightButtonIsNo) {
   struct Case {
     const char* what;
     std::vector<InputEvent> answers;
     bool deleted;
   } cases[] = {
-      {"Y and Y clicked",
-       {InputEvent::Button(kLeftButton, 52, 12), InputEvent::Button(kLeftButton, 47, 14)},
+      {"clicks after each question, then Y and y",
+       {InputEvent::Button(kLeftButton, 52, 12), InputEvent::Char('Y'),
+        InputEvent::Button(kLeftButton, 47, 14), InputEvent::Char('y')},
        true},
-      {"Y clicked, N clicked",
-       {InputEvent::Button(kLeftButton, 51, 12), InputEvent::Button(kLeftButton, 49, 14)},
-       false},
-      {"N clicked", {InputEvent::Button(kLeftButton, 57, 12)}, false},
-      {"right button, as Esc", {InputEvent::Button(kRightButton, 52, 12)}, false},
-      {"between the letters, then Y and y",
-       {InputEvent::Button(kLeftButton, 54, 12), InputEvent::Char('Y'), InputEvent::Char('y')},
-       true},
-      {"on the question itself, then y and y",
+      {"a click on the question itself, then y and y",
        {InputEvent::Button(kLeftButton, 35, 12), InputEvent::Char('y'), InputEvent::Char('y')},
        true},
+      {"right button, as Esc", {InputEvent::Button(kRightButton, 52, 12)}, false},
+      {"y, then the right button at Are you SURE ?",
+       {InputEvent::Char('y'), InputEvent::Button(kRightButton, 40, 14)},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -264,22 +298,28 @@ TEST(QuestionClicks, DeleteIsAnsweredByItsLettersAndTheRightButtonIsNo) {
   }
 }
 
-// The save question's letters stand from column 52 on row 3; Esc is no answer there (it
-// leaves the book unsaved but kept), so neither is the right button.
-TEST(QuestionClicks, TheSaveQuestionIsAnsweredByItsLettersOnly) {
+// Esc is no answer at the save question (it leaves the book unsaved but kept), so neither
+// is the right button; no click answers it.
+TEST(QuestionClicks, TheSaveQuestionIsAnsweredByKeysOnly) {
   struct Case {
     const char* what;
     std::vector<InputEvent> answers;
     bool saved, kept;
   } cases[] = {
-      {"Y clicked", {InputEvent::Button(kLeftButton, 53, 3)}, true, false},
-      {"N clicked", {InputEvent::Button(kLeftButton, 58, 3)}, false, false},
+      {"a click after the question, then Y",
+       {InputEvent::Button(kLeftButton, 53, 3), InputEvent::Char('Y')},
+       true,
+       false},
+      {"a click on the question, then N",
+       {InputEvent::Button(kLeftButton, 30, 3), InputEvent::Char('N')},
+       false,
+       false},
       {"right button, then N",
        {InputEvent::Button(kRightButton, 53, 3), InputEvent::Char('N')},
        false,
        false},
-      {"beside the letters, then Esc",
-       {InputEvent::Button(kLeftButton, 55, 3), InputEvent::Char(27)},
+      {"right button, then Esc",
+       {InputEvent::Button(kRightButton, 53, 3), InputEvent::Char(27)},
        false,
        true},
   };
@@ -314,7 +354,7 @@ TEST(QuestionClicks, LookUpsPPrintsAndItsContinueLineAndTheRightButtonGoOn) {
     TestProgram t;
     t.Ready({kAdams, kBaker});
     t.host.Type("adams").Enter().Type("1").Enter().Click(c.column, c.row, c.button);
-    if (c.printed) t.host.Click(59, 12);  // N at the form feed question (Y is 54 to 56)
+    if (c.printed) t.host.Type("n");  // at the form feed question
     t.host.Esc();
     LookUpCommand(t.program);
     EXPECT_EQ(t.host.pending(), 0u);
@@ -333,21 +373,20 @@ TEST(QuestionClicks, LookUpsPromptIgnoresClicksBesideItsParts) {
   EXPECT_EQ(t.host.printer.runs, 1);
 }
 
-// The restore question's letters stand from column 58 on row 3; it takes Y or N only, so a
-// click beside them and the right button wait on.
-TEST(QuestionClicks, TheRestoreQuestionIsAnsweredByItsLetters) {
+// The restore question takes Y or N only: clicks, left or right, wait on.
+TEST(QuestionClicks, TheRestoreQuestionIsAnsweredByKeysOnly) {
   struct Case {
     const char* what;
-    int column;
+    char key;
     bool restored;
-  } cases[] = {{"Y", 59, true}, {"N", 62, false}};
+  } cases[] = {{"Y", 'Y', true}, {"N", 'n', false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestProgram t;
     WriteFileBytes(t.File("phone.dat"), BookImage({kBaker}));
     WriteFileBytes(t.File("phone.sav"), BookImage({kAdams}));
-    t.host.Click(57, 3).Click(59, 3, kRightButton).Click(c.column, 3);
-    t.host.Queue(InputEvent::Char('x'), 300).Type("XY");  // the title pause, exit, save
+    t.host.Click(59, 3).Click(30, 3).Click(59, 3, kRightButton);
+    t.host.Queue(InputEvent::Char(c.key), 300).Type("x").Type("XY");  // the title pause, exit, save
     EXPECT_EQ(RunProgram(t.program).exit_code, 0);
     EXPECT_EQ(t.host.pending(), 0u);
     EXPECT_EQ(ReadFileBytes(t.File("phone.dat")).substr(1, 5), c.restored ? "Adams" : "Baker");
