@@ -35,7 +35,7 @@ void ShowMainMenu(Program& p) {
   p.HelpContext = 0;
   PushCascade(tk);
   tk.PushWindow(34, 1, 54, 8, 12, 4, 0);
-  tk.PutCenteredBetween(34, 54, 1, 12, 4, "Version 6b");
+  tk.PutCenteredBetween(34, 54, 1, 12, 4, "Version " TELVORA_VERSION);
   for (const MenuItem& item : kMenu) {
     tk.PutText(34, item.row, 15, 1, item.key_box);
     tk.PutText(38, item.row, 1, 7, item.label);
