@@ -8,8 +8,9 @@
 namespace telvora {
 namespace {
 
-// What a stop was doing, from its site: the high byte names the file (or the printer, or
-// memory), the next digit the operation on phone.dat or phone.sav.
+// What a stop was doing, from its site: the high byte names the file (or memory), the next
+// digit the operation on phone.dat or phone.sav. A printer fault is no stop: its window
+// says what to do (finding/print_fault.cpp).
 enum class Work {
   Memory,
   LoadBook,
@@ -18,7 +19,6 @@ enum class Work {
   KeepChanges,
   ReadKeptChanges,
   Help,
-  Print,
   Other
 };
 
@@ -43,8 +43,6 @@ Work WorkOf(unsigned site) {
       }
     case 0x0200:
       return Work::Help;
-    case 0x0400:
-      return Work::Print;
     default:
       return Work::Other;
   }
@@ -158,18 +156,6 @@ constexpr Advice kAdvice[] = {
      "The help file {help} may not be read, or is not a regular file. Give yourself permission "
      "to read it, or remove it if it is your own."},
     {Work::Help, 0, "The help file {help} could not be read: {cause}."},
-
-    {Work::Print, kNotReady,
-     "No printer is ready: no print queue is set up, none is the default, or the print server "
-     "is not running. Set up a queue (lpadmin, or the desktop's printer settings), make it the "
-     "default with lpoptions -d QUEUE, and print again."},
-    {Work::Print, kDeviceWriteFault,
-     "The printer stopped taking the job part-way: the queue was removed or the print server "
-     "stopped. Check the queue with lpstat -p, then print again."},
-    {Work::Print, kGeneralFailure,
-     "The print server refused the job. See the state of the queues with lpstat -t, then print "
-     "again."},
-    {Work::Print, 0, "Printing failed: {cause}. Check the queue with lpstat -p, then print again."},
 
     {Work::Memory, 0, "telvora ran out of memory. Close some programs, then start it again."},
     {Work::Other, 0, "telvora stopped: {cause}."},

@@ -10,7 +10,9 @@ function(telvora_gzip source output)
     DEPENDS ${source}
     VERBATIM)
 endfunction()
-telvora_gzip(${CMAKE_SOURCE_DIR}/man/telvora.1 ${CMAKE_BINARY_DIR}/telvora.1.gz)
+# The manual page with the program's version filled in.
+configure_file(${CMAKE_SOURCE_DIR}/man/telvora.1 ${CMAKE_BINARY_DIR}/telvora.1 @ONLY)
+telvora_gzip(${CMAKE_BINARY_DIR}/telvora.1 ${CMAKE_BINARY_DIR}/telvora.1.gz)
 telvora_gzip(${CMAKE_CURRENT_LIST_DIR}/debian/changelog ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_target(telvora_documents ALL
                   DEPENDS ${CMAKE_BINARY_DIR}/telvora.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
@@ -23,7 +25,14 @@ install(FILES ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/debian/
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME telvora)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${TELVORA_VERSION})
+# The changelog's latest entry is the version packaged: a version changed without an entry
+# stops the configuration here rather than giving a package that says two things.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/debian/changelog TELVORA_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT TELVORA_CHANGELOG_TOP MATCHES "^telvora \\(${TELVORA_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog's latest entry is not for version "
+                      "${TELVORA_VERSION}: ${TELVORA_CHANGELOG_TOP}")
+endif()
 set(CPACK_PACKAGE_CONTACT "Telvora maintainers <maintainers@telvora.invalid>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

@@ -32,14 +32,13 @@ void LookUpCommand(Program& p) {
   do {
     SearchForSlot(p);
     // A negative number shows nothing, but the name window opens again.
-    if (p.CurrentSlot > 0) {
+    // After a printer fault the card comes back with its question, where P was pressed.
+    bool show_card = p.CurrentSlot > 0;
+    while (show_card) {
       ShowEntryCard(p);
       AskPrintOrContinue(p);
       p.console.ClearScreen();
-      if (p.PrintRequested) {
-        PrintEntry(p);
-        AskFormFeed(p);
-      }
+      show_card = p.PrintRequested && !PrintRun(p, 1, PrintEntry);
     }
   } while (p.CurrentSlot != 0);
   p.console.ClearScreen();

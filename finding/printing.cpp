@@ -5,7 +5,6 @@
 
 #include "screen/program_stop.h"
 #include "shell/prompts.h"
-#include "store/run_error.h"
 
 namespace telvora {
 namespace {
@@ -30,7 +29,21 @@ std::string Value(const Entry& entry, Field field) {
 
 void CheckPrinterResult(Program& p, int result, ErrorSite site, int line_number) {
   if (result == kPrintInterrupted) StopAsInterrupted(p);
-  if (result != 0) RunTimeError(result, site, line_number);
+  if (result != 0) throw PrintFault{result, site, line_number, p.host.Print().LastTrouble()};
+}
+
+// The run's job ends before the question, so that its pages come out while it waits.
+void EndRun(Program& p) {
+  CheckPrinterResult(p, p.host.Print().FinishRun(), ErrorSite::PrintFinish, 0);
+}
+
+void AskFormFeedAfterRun(Program& p) {
+  p.console.ClearScreen();
+  p.toolkit.PutCentered(12, 0, 2, "Do you want a Form Feed ?");
+  ReadYesNo(p);
+  p.console.ClearScreen();
+  // The form feed counts as the line after the run.
+  if (p.YesAnswer) CheckPrinterResult(p, p.host.Print().FeedPage(), ErrorSite::PrintLine, 0);
 }
 
 }  // namespace
@@ -57,14 +70,24 @@ void PrintEntry(Program& p) {
 }
 
 void AskFormFeed(Program& p) {
-  // The run's job ends before the question, so that its pages come out while it waits.
-  CheckPrinterResult(p, p.host.Print().FinishRun(), ErrorSite::PrintFinish, 0);
-  p.console.ClearScreen();
-  p.toolkit.PutCentered(12, 0, 2, "Do you want a Form Feed ?");
-  ReadYesNo(p);
-  p.console.ClearScreen();
-  // The form feed counts as the line after the run.
-  if (p.YesAnswer) CheckPrinterResult(p, p.host.Print().FeedPage(), ErrorSite::PrintLine, 0);
+  EndRun(p);
+  AskFormFeedAfterRun(p);
+}
+
+bool PrintRun(Program& p, int cards, void (*print_cards)(Program&)) {
+  int sent = 0;
+  try {
+    print_cards(p);
+    EndRun(p);
+    sent = cards;
+    AskFormFeedAfterRun(p);
+    return true;
+  } catch (const PrintFault& fault) {
+    // What the failed run still holds is dropped; its own result tells nothing new.
+    p.host.Print().FinishRun();
+    ShowPrintFault(p, fault, sent, cards);
+    return false;
+  }
 }
 
 }  // namespace telvora

@@ -359,10 +359,13 @@ void CheckStopLine(const RunResult& result) {
     if (result.stop_line != "^C\r\n" && !result.stop_line.empty()) Fail("bad break line");
     return;
   }
-  static const std::regex kLine("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  static const std::regex kLine(
+      "Runtime error (\\d{3}) at ([0-9A-F]{2})[0-9A-F]{2}:[0-9A-F]{4}\\.\r\n");
   std::smatch match;
   if (!std::regex_match(result.stop_line, match, kLine)) Fail("bad stop line: " + result.stop_line);
   if (std::stoi(match[1].str()) != result.exit_code) Fail("stop line and exit code differ");
+  // A printer fault is told in a window; the program goes on.
+  if (match[2].str() == "04") Fail("a printer fault stopped the program: " + result.stop_line);
 }
 
 bool HasNotice(const RunResult& result, std::string_view part) {

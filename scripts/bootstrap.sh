@@ -5,9 +5,12 @@
 #
 #   bootstrap.sh        everything: the build, the tests, the benchmarks, the package
 #   bootstrap.sh run    only what building and running the program need (scripts/start.sh)
+#   bootstrap.sh package  that and what making the Debian package needs (scripts/package.sh)
 set -euo pipefail
 
 run_packages=(cmake g++ make libncurses-dev libcups2-dev)
+# cpack's Debian package: dpkg-shlibdeps for its dependencies, file to find the programs.
+package_packages=("${run_packages[@]}" dpkg-dev file)
 
 packages=(
   cmake g++ make            # the build
@@ -23,11 +26,13 @@ packages=(
   khard abook               # other address books: read our vCards, write vCards we import
   radicale vdirsyncer       # a private CardDAV server and the sync engine for the sync tests
   python3-pyte              # a terminal emulator: counts what the screen writer sends
-  dpkg-dev lintian          # the Debian package (dpkg-shlibdeps) and its test
+  dpkg-dev file lintian     # the Debian package (dpkg-shlibdeps) and its test
 )
 fuzzing=0
 if [ "${1:-}" = run ]; then
   packages=("${run_packages[@]}")
+elif [ "${1:-}" = package ]; then
+  packages=("${package_packages[@]}")
 elif [ "${TELVORA_WITH_CLANG:-0}" = 1 ] || [ "${CI:-}" = true ]; then
   fuzzing=1
   packages+=(clang)  # the fuzz targets (libFuzzer)

@@ -38,7 +38,7 @@ void ShowMainMenu(Program& p) {
   p.HelpContext = 0;
   PushCascade(tk);
   tk.PushWindow(34, 1, 54, 8, 12, 4, 0);
-  tk.PutCenteredBetween(34, 54, 1, 12, 4, "Version 6b");
+  tk.PutCenteredBetween(34, 54, 1, 12, 4, "Version " TELVORA_VERSION);
   // A click on a line is its letter, one on the help line F1.
   ClickOffer offer(p.clicks);
   for (const MenuItem& item : kMenu) {

@@ -38,11 +38,15 @@ int ErrorNumberForHostError(int host_error) {
   }
 }
 
-std::string RunTimeErrorLine(int number, ErrorSite site, int detail) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.\r\n", number,
+std::string ErrorReference(int number, ErrorSite site, int detail) {
+  char reference[32];
+  std::snprintf(reference, sizeof reference, "%03d at %04X:%04X", number,
                 static_cast<unsigned>(site), static_cast<unsigned>(detail) & 0xFFFF);
-  return line;
+  return reference;
+}
+
+std::string RunTimeErrorLine(int number, ErrorSite site, int detail) {
+  return "Runtime error " + ErrorReference(number, site, detail) + ".\r\n";
 }
 
 void RunTimeError(int number, ErrorSite site, int detail) {

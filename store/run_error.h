@@ -1,5 +1,6 @@
-// The run-time error stop: the first failed file, printer or memory operation ends the
-// program with "Runtime error NNN at XXXX:YYYY." and the error number as exit code.
+// The run-time error stop: the first failed file or memory operation ends the program with
+// "Runtime error NNN at XXXX:YYYY." and the error number as exit code. A printer fault
+// does not stop the program: it is shown in a window with the same numbers.
 // XXXX names the operation that failed (ErrorSite), YYYY the record, page or line number.
 #pragma once
 
@@ -46,6 +47,9 @@ enum class ErrorSite : uint16_t {
 // The error number for a host error (an errno value); the one table of that mapping.
 int ErrorNumberForHostError(int host_error);
 
+// "100 at 0102:0001": the error number and where it happened, as a stop line and a
+// message that does not stop the program both give it.
+std::string ErrorReference(int number, ErrorSite site, int detail);
 // "Runtime error 100 at 0102:0001.\r\n"
 std::string RunTimeErrorLine(int number, ErrorSite site, int detail);
 

@@ -42,15 +42,21 @@ bool Successful(ipp_status_t status) {
 
 // Why a job could not start: the destination is missing, refusing or unreachable (not
 // ready), or something else went wrong.
-int StartError(ipp_status_t status) {
+struct Refusal {
+  int number;
+  PrinterTrouble trouble;
+};
+Refusal StartRefusal(ipp_status_t status) {
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+      return {kNotReady, PrinterTrouble::NoQueue};
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return {kNotReady, PrinterTrouble::NotAccepting};
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_BUSY:
-      return kNotReady;
+      return {kNotReady, PrinterTrouble::Busy};
     default:
-      return kGeneralFailure;
+      return {kGeneralFailure, PrinterTrouble::Refused};
   }
 }
 
@@ -157,21 +163,23 @@ void CupsPrinter::StartCall(int limit_ms) {
   deadline_ = Clock::now() + milliseconds(limit_ms);
 }
 
-int CupsPrinter::Failure(int otherwise) const {
+int CupsPrinter::Failure(int otherwise, PrinterTrouble why) {
   switch (gave_up_) {
     case GaveUp::Interrupted:
       return kPrintInterrupted;
     case GaveUp::TimeLimit:
+      trouble_ = PrinterTrouble::NoAnswer;
       return kNotReady;
     case GaveUp::No:
       break;
   }
+  trouble_ = why;
   return otherwise;
 }
 
 int CupsPrinter::OpenDestination() {
   if (calls_ == nullptr) calls_ = SystemCups();
-  if (calls_ == nullptr) return kNotReady;
+  if (calls_ == nullptr) return Failure(kNotReady, PrinterTrouble::NoLibrary);
   calls_->SetPasswordCB2(NoPassword, nullptr);
   // The scheduler the user's client set-up names: CUPS_SERVER, client.conf, else the local one.
   const std::string server = calls_->Server();
@@ -179,7 +187,7 @@ int CupsPrinter::OpenDestination() {
   const http_encryption_t encryption = calls_->Encryption();
   StartCall(limits_.connect_ms);
   while (http_ == nullptr) {
-    if (ShouldGiveUp()) return Failure(kNotReady);
+    if (ShouldGiveUp()) return Failure(kNotReady, PrinterTrouble::NoServer);
     const auto left = std::chrono::duration_cast<milliseconds>(deadline_ - Clock::now());
     const int step_ms =
         static_cast<int>(std::clamp<long long>(left.count(), 1, limits_.connect_step_ms));
@@ -188,14 +196,16 @@ int CupsPrinter::OpenDestination() {
     http_ =
         calls_->Connect(server.c_str(), port, nullptr, AF_UNSPEC, encryption, 1, step_ms, &cancel);
     // Refused or unreachable at once: another try would fare no better.
-    if (http_ == nullptr && Clock::now() - tried < milliseconds(step_ms)) return kNotReady;
+    if (http_ == nullptr && Clock::now() - tried < milliseconds(step_ms)) {
+      return Failure(kNotReady, PrinterTrouble::NoServer);
+    }
   }
   calls_->SetTimeout(http_, limits_.poll_ms / 1000.0, KeepWaiting, this);
   // The user's default: LPDEST, PRINTER, lpoptions, then the server's default.
   StartCall(limits_.request_ms);
   dest_ = calls_->GetNamedDest(http_, nullptr, nullptr);
   if (dest_ == nullptr) {
-    const int error = Failure(kNotReady);
+    const int error = Failure(kNotReady, PrinterTrouble::NoQueue);
     CloseJob();
     return error;
   }
@@ -207,7 +217,8 @@ int CupsPrinter::BeginJob() {
   StartCall(limits_.request_ms);
   job_id_ = calls_->CreateJob(http_, dest_->name, kJobTitle, dest_->num_options, dest_->options);
   if (job_id_ == 0) {
-    const int error = Failure(StartError(calls_->LastError()));
+    const Refusal refusal = StartRefusal(calls_->LastError());
+    const int error = Failure(refusal.number, refusal.trouble);
     CloseJob();
     return error;
   }
@@ -215,7 +226,8 @@ int CupsPrinter::BeginJob() {
   const char* format = form_ == Form::Raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT;
   if (calls_->StartDocument(http_, dest_->name, job_id_, kDocumentName, format, 1) !=
       HTTP_STATUS_CONTINUE) {
-    const int error = Failure(StartError(calls_->LastError()));
+    const Refusal refusal = StartRefusal(calls_->LastError());
+    const int error = Failure(refusal.number, refusal.trouble);
     Abandon();
     return error;
   }
@@ -238,7 +250,7 @@ int CupsPrinter::Send(std::string_view line) {
   StartCall(limits_.request_ms);
   if (calls_->WriteRequestData(http_, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE) {
     broken_ = true;
-    const int error = Failure(kDeviceWriteFault);
+    const int error = Failure(kDeviceWriteFault, PrinterTrouble::Broken);
     if (gave_up_ != GaveUp::No) Abandon();  // the rest of the run is refused all the same
     return error;
   }
@@ -284,7 +296,7 @@ int CupsPrinter::FinishRun() {
   SigpipeHeld held;
   int result = 0;
   if (broken_) {
-    result = Failure(kDeviceWriteFault);
+    result = Failure(kDeviceWriteFault, PrinterTrouble::Broken);
     Abandon();
   } else if (Ending()) {
     result = kPrintInterrupted;
@@ -292,7 +304,7 @@ int CupsPrinter::FinishRun() {
   } else {
     StartCall(limits_.request_ms);
     const bool finished = Successful(calls_->FinishDocument(http_, dest_->name));
-    if (!finished) result = Failure(kDeviceWriteFault);
+    if (!finished) result = Failure(kDeviceWriteFault, PrinterTrouble::Broken);
     CloseJob();
   }
   broken_ = false;

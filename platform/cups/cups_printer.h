@@ -75,6 +75,7 @@ class CupsPrinter : public Printer {
   int FinishRun() override;
   // A job of byte 12 and CR LF to a raw queue; nothing to a queue that takes text.
   int FeedPage() override;
+  PrinterTrouble LastTrouble() const override { return trouble_; }
 
  private:
   enum class Form { Raw, Text };
@@ -97,8 +98,9 @@ class CupsPrinter : public Printer {
   bool Ending();
   // Whether the call under way is to give up: the program is to end, or its time is up.
   bool ShouldGiveUp();
-  // The error number of a call that failed: why it gave up, if it did, else `otherwise`.
-  int Failure(int otherwise) const;
+  // The error number of a call that failed: why it gave up, if it did, else `otherwise`;
+  // the trouble it met is kept for LastTrouble.
+  int Failure(int otherwise, PrinterTrouble why);
   // libcups's timeout callback: 1 to wait on, 0 to give up.
   static int KeepWaiting(http_t* http, void* printer);
 
@@ -112,6 +114,7 @@ class CupsPrinter : public Printer {
   int job_id_ = 0;
   bool broken_ = false;  // a line was refused; the job cannot be finished
   GaveUp gave_up_ = GaveUp::No;
+  PrinterTrouble trouble_ = PrinterTrouble::Unknown;
   std::chrono::steady_clock::time_point deadline_;
 };
 

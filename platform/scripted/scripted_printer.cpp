@@ -21,7 +21,9 @@ int ScriptedPrinter::FeedPage() {
 
 int ScriptedPrinter::FinishRun() {
   ++runs;
-  return finish_code;
+  const int result = finish_code;
+  finish_code = 0;
+  return result;
 }
 
 }  // namespace telvora

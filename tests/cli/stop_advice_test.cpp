@@ -1,5 +1,6 @@
-// The words under a stop line: for each failing file (or the printer, or memory) and error
-// number, what failed and what to do; nothing for a stop that is no run-time error.
+// The words under a stop line: for each failing file (or memory) and error number, what
+// failed and what to do; nothing for a stop that is no run-time error. (A printer fault is
+// no stop: tests/finding/print_fault_test.cpp has its words.)
 #include "cli/stop_advice.h"
 
 #include <gtest/gtest.h>
@@ -56,11 +57,6 @@ TEST(StopAdvice, TheLinesAUserMeetsFirst) {
        {"The help file was not found",
         "looked for /home/ann/.local/share/telvora/phone.hlp and "
         "/usr/share/telvora/phone.hlp"}},
-      {"no printer",
-       kNotReady,
-       ErrorSite::PrintLine,
-       {"No printer is ready", "set up", "lpoptions -d"}},
-      {"no printer at the end of a run", kNotReady, ErrorSite::PrintFinish, {"lpoptions -d"}},
       {"a book that may not be written",
        kAccessDenied,
        ErrorSite::BookOpen,

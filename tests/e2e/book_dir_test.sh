@@ -3,7 +3,8 @@
 # ~/.local/share/telvora, made with mode 0700; the help pages of the book's directory, else
 # those at ../share/telvora beside the program (the build tree's, or a copy moved to another
 # prefix). The stops that a new user meets first leave a line in words under the stop line:
-# F1 with no help file anywhere (002), a phone.dat shorter than a book (100), no printer (152).
+# F1 with no help file anywhere (002), a phone.dat shorter than a book (100). No printer is
+# no stop: a window says what to do, and the program goes on.
 source "$(dirname "$0")/lib.sh"
 
 ELSEWHERE="$WORK/elsewhere"
@@ -156,7 +157,8 @@ expect_terminal_restored
 end_program
 cmp -s "$SHORT/phone.dat" "$WORK/short.before" || fail "the short phone.dat was changed"
 
-# --- No print server at all: P stops with error 152, and the words say how to set one up.
+# --- No print server at all: P shows a window that says how to set one up (its golden
+# screen is tests/golden/print_fault_no_server.txt), and any key goes back to the menu.
 PRINTING="$WORK/printing"
 mkdir -p "$PRINTING"
 python3 - "$PRINTING/phone.dat" <<'PY'
@@ -165,6 +167,7 @@ record = bytearray(152)
 record[0] = 5; record[1:6] = b"Smith"
 open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998))
 PY
+cp "$PRINTING/phone.dat" "$WORK/printing.before"
 launch "$ELSEWHERE" "CUPS_SERVER=$WORK/no-print-server.sock" "LPDEST=" "PRINTER=" -- -d "$PRINTING"
 wait_for "Telvora"
 text " "
@@ -172,15 +175,18 @@ wait_for "Enter number"
 text "p"
 wait_for "Do you want to Print ALL phone numbers ?"
 text "y"
-for _ in $(seq 1 200); do
-  screen | grep -qF "Runtime error 152" && break
-  screen | grep -qF "Do you want a Form Feed ?" && text "n"
-  sleep 0.05
-done
+wait_for "Press Any Key to Continue"
+expect_golden_text print_fault_no_server
+[ -s "$WORK/exit.code" ] && fail "the program ended without a print server"
+text " "
+wait_for "Enter number"
+text "x"
+wait_for "Do you want to save the file ?"
+text "n"
 CODE=$(wait_exit)
-[ "$CODE" = 152 ] || fail "printing without a print server: exit code $CODE"
-joined_screen | grep -qF "No printer is ready" && joined_screen | grep -qF "lpoptions -d" ||
-  fail "no words for the missing printer"
+[ "$CODE" = 0 ] || fail "exit code $CODE after printing without a print server"
 expect_terminal_restored
+[ -e "$PRINTING/phone.sav" ] && fail "a phone.sav after printing without a print server"
+cmp -s "$PRINTING/phone.dat" "$WORK/printing.before" || fail "the book was changed"
 end_program
 echo "PASS"

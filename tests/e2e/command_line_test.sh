@@ -6,8 +6,8 @@ source "$(dirname "$0")/lib.sh"
 
 EMPTY="$WORK/empty"
 mkdir -p "$EMPTY"
-VERSION=$(sed -n 's/^project(telvora VERSION \([^ )]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
-[ -n "$VERSION" ] || fail "no project version in CMakeLists.txt"
+VERSION=$(sed -n 's/^set(TELVORA_VERSION \([^ )]*\))$/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[ -n "$VERSION" ] || fail "no TELVORA_VERSION in CMakeLists.txt"
 USAGE="Usage: telvora [-d DIR | --book-dir DIR] [-h | --help] [-V | --version]"
 
 # run WORDS...: the program in $EMPTY without a terminal; sets CODE, OUT and ERR.

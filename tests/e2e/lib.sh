@@ -274,3 +274,13 @@ delete_confirmed() {
   wait_for "What is the Name ?"
   keys Enter
 }
+
+# expect_golden_text NAME: the pane's text is the text of the golden screen
+# tests/golden/NAME.txt, which a unit test keeps (blanks at the ends of rows aside).
+expect_golden_text() {
+  local golden
+  golden="$(dirname "${BASH_SOURCE[0]}")/../golden/$1.txt"
+  [ -s "$golden" ] || fail "no golden screen $golden"
+  diff <(sed -n '2,26p' "$golden" | sed 's/ *$//') <(screen | sed 's/ *$//') > "$WORK/golden.diff" ||
+    fail "the screen differs from $golden: $(cat "$WORK/golden.diff")"
+}

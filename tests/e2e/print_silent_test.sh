@@ -1,7 +1,7 @@
-# A print scheduler that takes the connection and never answers: P stops the program with
-# run-time error 152 once the time limit has passed, and SIGTERM, SIGHUP and the break key
-# end it while it waits (exit 255, the break key's ^C line, no run-time error). The times
-# are shown in the test's output.
+# A print scheduler that takes the connection and never answers: once the time limit has
+# passed, P's window says so (the golden screen tests/golden/print_fault_no_answer.txt) and
+# the program goes on; SIGTERM, SIGHUP and the break key end it while it waits (exit 255,
+# the break key's ^C line, no run-time error). The times are shown in the test's output.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_lib.sh"
 
@@ -34,21 +34,28 @@ print_into_silence() {
   fail "the program did not reach the scheduler"
 }
 
-# The time limit: the stop comes by itself, without any key (wait_exit allows 10 s; without
-# a limit libcups waits a minute). The time it took is shown in the test's output.
+# The time limit: the window comes by itself, without any key (wait_for allows 10 s;
+# without a limit libcups waits a minute). The time it took is shown in the test's output.
 for default in "" "LPDEST=cards"; do
   print_into_silence ${default:+"$default"}
+  wait_for "Press Any Key to Continue"
+  shown=$(date +%s%N)
+  expect_golden_text print_fault_no_answer
+  [ -s "$WORK/exit.code" ] && fail "the program ended with a silent scheduler"
+  echo "silent scheduler (${default:-server default}): the window after" \
+    "$(((shown - asked) / 1000000)) ms"
+  text " "
+  wait_for "Enter number"
+  text "X"
+  wait_for "Do you want to save the file ?"
+  text "N"
   code=$(wait_exit)
-  ended=$(date +%s%N)
-  [ "$code" = "152" ] || fail "exit code $code with a silent scheduler (${default:-server default})"
-  screen | grep -q "Runtime error 152 at 0401:0001\." || fail "no stop line for 152"
+  [ "$code" = "0" ] || fail "exit code $code after the silent scheduler (${default:-server default})"
   expect_terminal_restored
-  echo "silent scheduler (${default:-server default}): 152 after" \
-    "$(((ended - asked) / 1000000)) ms"
   end_program
 done
 
-# The signals and the break key end the wait; a 152 would mean that the wait went on to
+# The signals and the break key end the wait; a window would mean that the wait went on to
 # the time limit instead.
 for ending in TERM HUP break; do
   print_into_silence
@@ -63,6 +70,7 @@ for ending in TERM HUP break; do
   [ "$code" = "255" ] || fail "exit code $code after $ending while printing"
   echo "$ending while the scheduler is silent: ended after $(((ended - sent) / 1000000)) ms"
   if screen | grep -q "Runtime error"; then fail "a run-time error after $ending"; fi
+  if screen | grep -q "For reference"; then fail "a printer window after $ending"; fi
   if [ "$ending" = break ]; then
     screen | grep -q "^\^C" || fail "no ^C line after the break key"
   fi

@@ -1,7 +1,9 @@
 # P prints the whole book through a private CUPS scheduler to a raw socket queue; the
 # bytes that reach the printer's socket are the cards, unchanged, in one job that has come
 # out before the form feed question is asked; the form feed is a job of its own. Then the
-# same queue rejecting jobs stops the program with run-time error 152.
+# same queue rejecting jobs, and no queue at all, are told in a window (the golden screen
+# tests/golden/print_fault_not_accepting.txt for the first), the program goes on, and once
+# the queue takes jobs again the next print comes out whole.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/cups_lib.sh"
 
@@ -92,10 +94,12 @@ code=$(wait_exit)
 [ "$code" = "0" ] || fail "exit code $code after the first run"
 expect_terminal_restored
 
-# The second run: the queue rejects jobs, so the first card line stops the program.
+# The second run: the queue rejects jobs, so the first card line fails; the window says so
+# and any key goes back to the menu, the program still running.
 cups_client cupsreject cards
 tmux -L "$SOCKET" kill-server 2>/dev/null
 rm -f "$WORK/exit.code" "$WORK/stty.before" "$WORK/stty.after"
+cp "$BOOK/phone.dat" "$WORK/book.before"
 start_program "$BOOK" "${CUPS_ENV[@]}"
 wait_for "Telvora"
 text " "
@@ -103,10 +107,44 @@ wait_for "Enter number"
 text "p"
 wait_for "Do you want to Print ALL phone numbers ?"
 text "y"
-code=$(wait_exit)
-[ "$code" = "152" ] || fail "exit code $code with the queue rejecting jobs"
-screen | grep -q "Runtime error 152 at " || fail "no run-time error line after the exit"
-expect_terminal_restored
+wait_for "Press Any Key to Continue"
+expect_golden_text print_fault_not_accepting
+[ -s "$WORK/exit.code" ] && fail "the program ended with the queue rejecting jobs"
 [ "$(received_jobs)" = "2" ] || fail "the rejected run reached the printer"
+text " "
+wait_for "Enter number"
+
+# The queue takes jobs again: the next print comes out whole, in one job.
+cups_client cupsaccept cards
+text "p"
+wait_for "Do you want to Print ALL phone numbers ?"
+text "y"
+wait_for "Do you want a Form Feed ?"
+wait_received 3
+cmp "$WORK/expected.bin" "$LISTENER_DIR/job-3.bin" ||
+  fail "the print after the fault differs: $(od -c "$LISTENER_DIR/job-3.bin" | head -20)"
+text "n"
+wait_for "Enter number"
+
+# No queue at all: the window names the default queue that is missing.
+cups_client lpadmin -x cards
+text "p"
+wait_for "Do you want to Print ALL phone numbers ?"
+text "y"
+wait_for "Press Any Key to Continue"
+screen | grep -qF "no print queue is set up" || fail "no words for the missing queue"
+screen | grep -qF "Cards sent to the printer: 0 of 3." || fail "no count of the cards sent"
+screen | grep -qF "For reference: error 152 at 0401:0001." || fail "no reference for the missing queue"
+text " "
+wait_for "Enter number"
+text "X"
+wait_for "Do you want to save the file ?"
+text "N"
+code=$(wait_exit)
+[ "$code" = "0" ] || fail "exit code $code after the printer faults"
+expect_terminal_restored
+[ "$(received_jobs)" = "3" ] || fail "the printer received $(received_jobs) connections, not 3"
+cmp -s "$BOOK/phone.dat" "$WORK/book.before" || fail "the book was changed"
+[ -e "$BOOK/phone.sav" ] && fail "a phone.sav after the printer faults"
 
 echo "PASS"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/error_numbers.h"
+#include "screen/printer.h"
 #include "shell/commands.h"
 #include "tests/support/test_program.h"
 
@@ -40,6 +42,41 @@ TEST(LookUpCommand, PAndSmallPPrintTheCardThenAskForAFormFeed) {
                                         kPrintIndent + "Notes      old friend\r\n\f\r\n");
     EXPECT_EQ(RowText(t.screen, 12), std::string(80, ' '));
   }
+}
+
+TEST(LookUpCommand, APrinterFaultShowsItsWindowThenTheCardAgainWhereAPPrints) {
+  TestProgram t;
+  t.Ready({kAdams, kBaker});
+  t.host.printer.fail_at_line = 1;
+  t.host.printer.fail_code = kNotReady;
+  t.host.printer.trouble = PrinterTrouble::NoQueue;
+  t.host.Type("dam").Enter().Type("1").Enter().Type("P");
+  EXPECT_THROW(LookUpCommand(t.program), ScriptExhausted);  // the window waits for its key
+  EXPECT_EQ(TextAt(t.screen, 9, 14, 34), "Cards sent to the printer: 0 of 1.");
+  EXPECT_EQ(TextAt(t.screen, 9, 15, 38), "For reference: error 152 at 0401:0001.");
+
+  // Its key brings back the card and its question, as they were when P was pressed.
+  TestProgram u;
+  u.Ready({kAdams, kBaker});
+  u.host.printer.fail_at_line = 1;
+  u.host.printer.fail_code = kNotReady;
+  u.host.Type("dam").Enter().Type("1").Enter().Type("P").Type(" ");
+  EXPECT_THROW(LookUpCommand(u.program), ScriptExhausted);
+  ExpectGoldenScreen(u.screen, "lookup_card");
+  EXPECT_EQ(u.program.toolkit.OpenWindows(), 0);
+
+  // P there prints the card; then the name window opens again.
+  TestProgram v;
+  v.Ready({kAdams, kBaker});
+  v.host.printer.fail_at_line = 1;
+  v.host.printer.fail_code = kNotReady;
+  v.host.Type("dam").Enter().Type("1").Enter().Type("P").Type(" ").Type("p").Type("n").Esc();
+  LookUpCommand(v.program);
+  EXPECT_EQ(v.host.pending(), 0u);
+  const std::string card = "\r\n" + kPrintIndent + "Name       Adams\r\n";
+  EXPECT_EQ(v.host.printer.bytes.substr(0, card.size()), card);
+  EXPECT_EQ(v.host.printer.lines, 7);  // the failed line, then the card's six
+  EXPECT_TRUE(ScreenIsBlank(v.screen));
 }
 
 TEST(LookUpCommand, AnyOtherKeyGoesOnWithoutPrinting) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "screen/key_codes.h"
+#include "screen/printer.h"
 #include "screen/program_stop.h"
 #include "shell/commands.h"
 #include "shell/main_routine.h"
@@ -246,43 +248,123 @@ TEST(AskFormFeed, OnlyYOrYSendsAFormFeedAndTheRunEnds) {
   }
 }
 
-TEST(PrintCommand, PrinterFailureStopsTheProgram) {
-  struct Case {
-    const char* what;
-    int fail_at_line;
-    int fail_code;
-    int finish_code;
-    std::string printed;
-    std::string stop_line;
-  };
-  const std::string second_card_start = "\r\n" + kPrintIndent + "Name       " + NameOf(2) + "\r\n";
-  const std::vector<Case> cases = {
-      {"first line not ready", 1, 152, 0, "", "Runtime error 152 at 0401:0001.\r\n"},
-      {"write fault on a card's third line", 9, 160, 0, Cards(1, 1) + second_card_start,
-       "Runtime error 160 at 0401:0003.\r\n"},
-      {"fault on the page's form feed", 55, 162, 0, Cards(1, 9),
-       "Runtime error 162 at 0401:0000.\r\n"},
-      // The run ends before the form feed question, which is not asked then.
-      {"the finish refused", 0, 160, 160, Cards(1, 9) + kFormFeed + Cards(10, 10),
-       "Runtime error 160 at 0402:0000.\r\n"},
-      {"fault on the closing form feed", 62, 162, 0, Cards(1, 9) + kFormFeed + Cards(10, 10),
-       "Runtime error 162 at 0401:0000.\r\n"},
-  };
-  for (const Case& c : cases) {
+// Whether a row of the screen holds `text`.
+::testing::AssertionResult OnScreen(const ScreenModel& screen, const std::string& text) {
+  for (int row = 1; row <= kRows; ++row) {
+    if (RowText(screen, row).find(text) != std::string::npos) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "\"" << text << "\" is not on the screen";
+}
+
+// A printer fault of the whole book's print: where it happens and what the window says.
+struct FaultCase {
+  const char* what;
+  int cards;
+  int fail_at_line;  // 0: the end of the run fails instead
+  int fail_code;
+  PrinterTrouble trouble;
+  std::string printed;  // what reached the printer before the fault
+  const char* words;    // on the window, with the two lines below
+  const char* sent;
+  const char* reference;
+  const char* golden;  // "": no golden window
+};
+
+const std::string kSecondCardStart = "\r\n" + kPrintIndent + "Name       " + NameOf(2) + "\r\n";
+
+// The faults the printer stand-in and the real printer's end-to-end tests produce; the last
+// three are the windows tests/e2e/print*_test.sh and book_dir_test.sh compare with.
+const std::vector<FaultCase> kFaultCases = {
+    {"no queue at the first line", 10, 1, 152, PrinterTrouble::NoQueue, "",
+     "The printer is not ready: no print queue is set up", "Cards sent to the printer: 0 of 10.",
+     "For reference: error 152 at 0401:0001.", "print_fault_no_queue"},
+    {"broken off on a card's third line", 10, 9, 160, PrinterTrouble::Broken,
+     Cards(1, 1) + kSecondCardStart, "The printer stopped taking the job part-way",
+     "Cards sent to the printer: 0 of 10.", "For reference: error 160 at 0401:0003.",
+     "print_fault_broken"},
+    {"refused at the page's form feed", 10, 55, 162, PrinterTrouble::Refused, Cards(1, 9),
+     "The print server refused the job", "Cards sent to the printer: 0 of 10.",
+     "For reference: error 162 at 0401:0000.", ""},
+    {"the end of the run failed", 10, 0, 160, PrinterTrouble::Unknown,
+     Cards(1, 9) + kFormFeed + Cards(10, 10), "The printer stopped taking the job part-way",
+     "Cards sent to the printer: 0 of 10.", "For reference: error 160 at 0402:0000.", ""},
+    {"the closing form feed", 10, 62, 162, PrinterTrouble::Unknown,
+     Cards(1, 9) + kFormFeed + Cards(10, 10), "Printing failed. Check the queue with lpstat -p",
+     "Cards sent to the printer: 10 of 10; the form feed was not.",
+     "For reference: error 162 at 0401:0000.", "print_fault_form_feed"},
+    {"a queue that does not accept jobs", 3, 1, 152, PrinterTrouble::NotAccepting, "",
+     "cupsaccept QUEUE", "Cards sent to the printer: 0 of 3.",
+     "For reference: error 152 at 0401:0001.", "print_fault_not_accepting"},
+    {"no print server", 1, 1, 152, PrinterTrouble::NoServer, "", "no print server is running",
+     "Cards sent to the printer: 0 of 1.", "For reference: error 152 at 0401:0001.",
+     "print_fault_no_server"},
+    {"a print server that does not answer", 1, 1, 152, PrinterTrouble::NoAnswer, "",
+     "did not answer in", "Cards sent to the printer: 0 of 1.",
+     "For reference: error 152 at 0401:0001.", "print_fault_no_answer"},
+};
+
+void ArrangeFault(ScriptedPrinter& printer, const FaultCase& c) {
+  if (c.fail_at_line > 0) {
+    printer.fail_at_line = c.fail_at_line;
+    printer.fail_code = c.fail_code;
+  } else {
+    printer.finish_code = c.fail_code;
+  }
+  printer.trouble = c.trouble;
+}
+
+TEST(PrintCommand, APrinterFaultIsShownInAWindowUntilAKey) {
+  for (const FaultCase& c : kFaultCases) {
     SCOPED_TRACE(c.what);
     TestProgram t;
-    WriteFileBytes(t.File("phone.dat"), BookImage(Book(10)));
-    t.host.printer.fail_at_line = c.fail_at_line;
-    t.host.printer.fail_code = c.fail_code;
-    t.host.printer.finish_code = c.finish_code;
-    t.host.Type(" ").Type("P").Type("Y").Type("Y");  // title, menu, print, form feed
-    const RunResult result = RunProgram(t.program);
-    EXPECT_EQ(result.exit_code, c.fail_code);
-    EXPECT_EQ(result.stop_line, c.stop_line);
+    t.Ready(Book(c.cards));
+    ArrangeFault(t.host.printer, c);
+    // Y prints; a Y answers the form feed question where it comes before the fault.
+    t.host.Type("Y");
+    if (c.fail_at_line > c.cards * 6 + c.cards / 9) t.host.Type("Y");
+    EXPECT_THROW(PrintCommand(t.program), ScriptExhausted);  // the window waits for its key
     EXPECT_EQ(t.host.printer.bytes, c.printed);
-    // Written at the cursor of the cleared screen; the book is not saved.
-    EXPECT_EQ(RowText(t.screen, 1).substr(0, 31), c.stop_line.substr(0, 31));
-    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), BookImage(Book(10)));
+    EXPECT_TRUE(OnScreen(t.screen, c.words));
+    EXPECT_TRUE(OnScreen(t.screen, c.sent));
+    EXPECT_TRUE(OnScreen(t.screen, c.reference));
+    EXPECT_TRUE(OnScreen(t.screen, "Press Any Key to Continue"));
+    if (*c.golden) ExpectGoldenScreen(t.screen, c.golden);
+
+    // Any key takes the window away: the screen is as the print found it, for the menu.
+    TestProgram u;
+    u.Ready(Book(c.cards));
+    ArrangeFault(u.host.printer, c);
+    u.host.Type("Y");
+    if (c.fail_at_line > c.cards * 6 + c.cards / 9) u.host.Type("Y");
+    u.host.Type("x");
+    PrintCommand(u.program);
+    EXPECT_EQ(u.host.pending(), 0u);
+    EXPECT_EQ(u.program.toolkit.OpenWindows(), 0);
+    EXPECT_TRUE(ScreenIsBlank(u.screen));
+  }
+}
+
+TEST(PrintCommand, AfterAPrinterFaultTheProgramGoesOnAndPrintsAgain) {
+  for (const FaultCase& c : kFaultCases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    WriteFileBytes(t.File("phone.dat"), BookImage(Book(c.cards)));
+    ArrangeFault(t.host.printer, c);
+    t.host.Type(" ").Type("PY");  // title, menu, print
+    if (c.fail_at_line > c.cards * 6 + c.cards / 9) t.host.Type("Y");
+    t.host.Type(" ");    // the window's key
+    t.host.Type("PYN");  // the next print, without a form feed
+    t.host.Type("XY");   // saved
+    const RunResult result = RunProgram(t.program);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.stop_line, "");
+    EXPECT_EQ(t.host.pending(), 0u);
+    std::string second =
+        c.cards >= 10 ? Cards(1, 9) + kFormFeed + Cards(10, c.cards) : Cards(1, c.cards);
+    EXPECT_EQ(t.host.printer.bytes, c.printed + second);
+    // The book in memory went through the fault whole: the save holds it as it was.
+    EXPECT_EQ(ReadFileBytes(t.File("phone.dat")), BookImage(Book(c.cards)));
+    EXPECT_FALSE(std::filesystem::exists(t.File("phone.sav")));
   }
 }
 

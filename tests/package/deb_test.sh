@@ -48,6 +48,9 @@ cmp -s "$ROOT/usr/share/telvora/phone.hlp" "$HELP" || fail "usr/share/telvora/ph
 gzip -t "$ROOT/usr/share/man/man1/telvora.1.gz" || fail "the manual page is no gzip file"
 zcat "$ROOT/usr/share/man/man1/telvora.1.gz" | head -1 | grep -q '^\.TH TELVORA 1 ' ||
   fail "usr/share/man/man1/telvora.1.gz is not the manual page"
+# One version everywhere: the manual page's, --version's and the main menu's (below).
+zcat "$ROOT/usr/share/man/man1/telvora.1.gz" | head -1 | grep -qF "\"Telvora $VERSION\"" ||
+  fail "the manual page is not of version $VERSION: $(zcat "$ROOT/usr/share/man/man1/telvora.1.gz" | head -1)"
 [ -s "$ROOT/usr/share/doc/telvora/copyright" ] || fail "no usr/share/doc/telvora/copyright"
 changelog_top=$(zcat "$ROOT/usr/share/doc/telvora/changelog.gz" | head -1)
 [[ "$changelog_top" == "telvora ($VERSION) "* ]] ||
@@ -78,6 +81,7 @@ launch_at_menu() {
   wait_for "Enter number"
 }
 launch_at_menu "$ELSEWHERE"
+screen | grep -qE " Version $VERSION( |$)" || fail "the main menu does not show Version $VERSION"
 keys F1
 wait_for "Help Screen"
 wait_for "THE MAIN MENU"

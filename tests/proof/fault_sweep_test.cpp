@@ -1,9 +1,11 @@
 // Every file and printer operation of a whole session fails in turn: load a book, add an
-// entry, read help, print the book with a form feed, save. Each case must stop with the
+// entry, read help, print the book with a form feed, save. Each file case must stop with the
 // error number and location of the operation that failed, and leave phone.dat whole: the old
 // book while the save has not been put in place, the new one after, never a part of either,
 // and no temporary file beside it. A stop after the entry was added keeps the book in memory
-// in phone.sav, exactly; a stop before (while loading) or a completed save leaves none.
+// in phone.sav, exactly; a stop before (while loading) or a completed save leaves none. A
+// printer fault stops nothing: its window names the same number and place, and the session
+// goes on to its save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,14 +72,17 @@ constexpr int kPrintedLines = kCards * 6 + 1;  // the cards, then the form feed
 // One whole session on the real files through a fault layer (which fails nothing until
 // told to); the book is `slots` records, then `trailing`.
 struct Session {
-  explicit Session(int slots, const std::string& trailing = "") : program(host, screen, slots) {
+  // `print_keys` answer the print question, the form feed question and any window after.
+  explicit Session(int slots, const std::string& trailing = "",
+                   const std::string& print_keys = "PYY", bool ends_there = false)
+      : program(host, screen, slots) {
     WriteFileBytes(dir.File("phone.dat"), BookImage(kOldBook, slots) + trailing);
     std::filesystem::copy_file(std::string(TELVORA_HELP_FILE), dir.File("phone.hlp"));
     host.Type("x");  // ends the title pause
     host.Type("E").Type("Cy Dunn\r1 Main St\rOrlando\rFL\r32801\r4075550000n").Type("note\r ");
     host.Scan(scan::kF1).Type(" ");
-    host.Type("PYY");
-    host.Type("XY");
+    host.Type(print_keys);
+    if (!ends_there) host.Type("XY");
   }
 
   RunResult Run() { return RunProgram(program); }
@@ -243,7 +248,7 @@ TEST(FaultSweep, TheEdgesOfAFullSizeBook) {
   }
 }
 
-TEST(FaultSweep, EveryPrinterLineAndTheEndOfTheRun) {
+TEST(FaultSweep, EveryPrinterLineAndTheEndOfTheRunIsToldAndTheSessionGoesOn) {
   constexpr int kSlots = 4;
   const std::string old_book = BookImage(kOldBook, kSlots);
   const std::string new_book = NewBook(kSlots);
@@ -251,27 +256,44 @@ TEST(FaultSweep, EveryPrinterLineAndTheEndOfTheRun) {
   for (int line = 1; line <= kPrintedLines + 1; ++line) {
     const int code = kCodes[line % 3];
     SCOPED_TRACE("printer line " + std::to_string(line));
-    Session s(kSlots);
-    if (line <= kPrintedLines) {
-      s.host.printer.fail_at_line = line;
-      s.host.printer.fail_code = code;
-    } else {
-      s.host.printer.finish_code = code;  // every card went out; ending the run fails
-    }
-    const RunResult result = s.Run();
-    EXPECT_EQ(result.exit_code, code);
+    auto arrange = [&](ScriptedPrinter& printer) {
+      if (line <= kPrintedLines) {
+        printer.fail_at_line = line;
+        printer.fail_code = code;
+      } else {
+        printer.finish_code = code;  // every card went out; ending the run fails
+      }
+    };
+    // The form feed question comes only once every card has gone and the run has ended.
+    const std::string print_keys = line == kPrintedLines ? "PYY" : "PY";
     // Lines 1 to 6 of each card, the run's end (0402), then the form feed as line 0.
-    const std::string expected =
-        line > kPrintedLines    ? RunTimeErrorLine(code, ErrorSite::PrintFinish, 0)
-        : line == kPrintedLines ? RunTimeErrorLine(code, ErrorSite::PrintLine, 0)
-                                : RunTimeErrorLine(code, ErrorSite::PrintLine, (line - 1) % 6 + 1);
-    EXPECT_EQ(result.stop_line, expected);
-    // A run that cannot end stops before the form feed question.
+    const std::string reference =
+        line > kPrintedLines    ? ErrorReference(code, ErrorSite::PrintFinish, 0)
+        : line == kPrintedLines ? ErrorReference(code, ErrorSite::PrintLine, 0)
+                                : ErrorReference(code, ErrorSite::PrintLine, (line - 1) % 6 + 1);
+    {
+      Session shown(kSlots, "", print_keys, true);
+      arrange(shown.host.printer);
+      EXPECT_THROW(shown.Run(), ScriptExhausted);  // the window waits for its key
+      bool found = false;
+      for (int row = 1; row <= kRows; ++row) {
+        found =
+            found || RowText(shown.screen, row).find("For reference: error " + reference + ".") !=
+                         std::string::npos;
+      }
+      EXPECT_TRUE(found) << "no window naming " << reference;
+    }
+    Session s(kSlots, "", print_keys + " ");
+    arrange(s.host.printer);
+    const RunResult result = s.Run();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.stop_line, "");
+    EXPECT_EQ(s.host.pending(), 0u);
+    // A run that cannot end asks no form feed question.
     EXPECT_EQ(s.host.printer.lines, line > kPrintedLines ? kPrintedLines - 1 : line);
-    // The stop comes before the save; the book with the new entry is kept.
-    EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the old book");
-    EXPECT_EQ(s.Files(), kTheTwoAndTheKeptBook);
-    EXPECT_EQ(WhichBook(s.Kept(), old_book, new_book), "the new book");
+    // The session went on to its save; nothing was left to keep.
+    EXPECT_EQ(WhichBook(s.Book(), old_book, new_book), "the new book");
+    EXPECT_EQ(s.Files(), kOnlyTheTwoFiles);
   }
 }
 

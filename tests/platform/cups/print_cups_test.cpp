@@ -284,42 +284,50 @@ std::string LastRequest(const FakeCups& f) {
   return calls.empty() ? "" : calls.back();
 }
 
-TEST_F(CupsPrinterTest, ErrorNumbersOfRefusals) {
+TEST_F(CupsPrinterTest, ErrorNumbersAndTroublesOfRefusals) {
   struct Case {
     const char* what;
     void (*arrange)(FakeCups&);
     int line_result;    // of the second EndLine
     int finish_result;  // of FinishRun afterwards
     const char* last_call;
+    PrinterTrouble trouble;
   };
+  using T = PrinterTrouble;
   const std::vector<Case> cases = {
       {"no scheduler", [](FakeCups& f) { f.has_scheduler = false; }, 152, 0,
-       "connect /run/cups.sock:631"},
+       "connect /run/cups.sock:631", T::NoServer},
       {"no default destination", [](FakeCups& f) { f.has_destination = false; }, 152, 0,
-       "default -"},
+       "default -", T::NoQueue},
       {"queue rejecting jobs",
        [](FakeCups& f) {
          f.job_id = 0;
          f.create_error = IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
        },
-       152, 0, "create desk"},
+       152, 0, "create desk", T::NotAccepting},
+      {"queue gone",
+       [](FakeCups& f) {
+         f.job_id = 0;
+         f.create_error = IPP_STATUS_ERROR_NOT_FOUND;
+       },
+       152, 0, "create desk", T::NoQueue},
       {"scheduler gone",
        [](FakeCups& f) {
          f.job_id = 0;
          f.create_error = IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
        },
-       152, 0, "create desk"},
+       152, 0, "create desk", T::Busy},
       {"not allowed",
        [](FakeCups& f) {
          f.job_id = 0;
          f.create_error = IPP_STATUS_ERROR_FORBIDDEN;
        },
-       162, 0, "create desk"},
+       162, 0, "create desk", T::Refused},
       {"document refused", [](FakeCups& f) { f.start_result = HTTP_STATUS_ERROR; }, 162, 0,
-       "cancel desk 7"},
-      {"line refused", [](FakeCups& f) { f.fail_write = 1; }, 160, 160, "cancel desk 7"},
+       "cancel desk 7", T::Refused},
+      {"line refused", [](FakeCups& f) { f.fail_write = 1; }, 160, 160, "cancel desk 7", T::Broken},
       {"finish refused", [](FakeCups& f) { f.finish_result = IPP_STATUS_ERROR_INTERNAL; }, 0, 160,
-       "finish desk"},
+       "finish desk", T::Broken},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -330,10 +338,49 @@ TEST_F(CupsPrinterTest, ErrorNumbersOfRefusals) {
     const int first = printer.EndLine();
     EXPECT_EQ(first == 0 ? printer.EndLine() : first, c.line_result);
     EXPECT_EQ(printer.FinishRun(), c.finish_result);
+    EXPECT_EQ(printer.LastTrouble(), c.trouble);
     EXPECT_EQ(LastRequest(state), c.last_call);
     EXPECT_EQ(state.open_destinations, 0);
     EXPECT_EQ(state.open_connections, 0);
   }
+}
+
+TEST_F(CupsPrinterTest, AfterAFailedRunTheNextRunIsAJobOfItsOwn) {
+  // The program goes on after a printer fault: the run is dropped, and once the queue
+  // takes jobs again the next run prints whole.
+  state.fail_write = 2;
+  CupsPrinter printer(&kFakeCalls);
+  printer.Write("one");
+  EXPECT_EQ(printer.EndLine(), 0);
+  printer.Write("two");
+  EXPECT_EQ(printer.EndLine(), 160);
+  EXPECT_EQ(printer.FinishRun(), 160);  // dropped: cancelled, not finished
+  EXPECT_EQ(LastRequest(state), "cancel desk 7");
+  EXPECT_EQ(state.open_connections, 0);
+  state.calls.clear();
+  state.writes.clear();
+  state.fail_write = 0;
+  printer.Write("three");
+  EXPECT_EQ(printer.EndLine(), 0);
+  EXPECT_EQ(printer.FinishRun(), 0);
+  const std::vector<std::string> run = {"connect /run/cups.sock:631",
+                                        "default -",
+                                        "create desk",
+                                        "start desk 7 application/vnd.cups-raw last",
+                                        "finish desk",
+                                        "close"};
+  EXPECT_EQ(state.calls, run);
+  EXPECT_EQ(state.writes, std::vector<std::string>{"three\r\n"});
+
+  // A run whose job could not even start leaves nothing to drop.
+  state = FakeCups();
+  state.has_destination = false;
+  EXPECT_EQ(printer.EndLine(), 152);
+  EXPECT_EQ(printer.FinishRun(), 0);
+  state.has_destination = true;
+  EXPECT_EQ(printer.EndLine(), 0);
+  EXPECT_EQ(printer.FinishRun(), 0);
+  EXPECT_EQ(LastRequest(state), "finish desk");
 }
 
 TEST_F(CupsPrinterTest, JobOpenAtTheEndIsFinishedOrCancelled) {
@@ -376,6 +423,9 @@ TEST_F(CupsPrinterTest, WaitsEndAtTheTimeLimitOrWhenTheProgramIsToEnd) {
       const int line = printer.EndLine();
       const int result = line != 0 ? line : printer.FinishRun();
       EXPECT_EQ(result, c.ending ? kPrintInterrupted : kNotReady);
+      if (!c.ending) {
+        EXPECT_EQ(printer.LastTrouble(), PrinterTrouble::NoAnswer);
+      }
       // A call that gave up leaves the connection mid-request: it is closed, not used again.
       EXPECT_EQ(state.calls.back(), "close");
       EXPECT_EQ(std::count(state.calls.begin(), state.calls.end(), "cancel desk 7"), 0);
@@ -399,11 +449,12 @@ TEST_F(CupsPrinterTest, ReachingTheSchedulerIsTriedUntilItsTimeLimit) {
     bool ending;
     int result;
     int fewest_tries, most_tries;
+    PrinterTrouble trouble;
   };
   const std::vector<Case> cases = {
-      {"refused at once", false, false, kNotReady, 1, 1},
-      {"no answer within the limit", true, false, kNotReady, 2, 4},
-      {"the program ending", true, true, kPrintInterrupted, 1, 1},
+      {"refused at once", false, false, kNotReady, 1, 1, PrinterTrouble::NoServer},
+      {"no answer within the limit", true, false, kNotReady, 2, 4, PrinterTrouble::NoAnswer},
+      {"the program ending", true, true, kPrintInterrupted, 1, 1, PrinterTrouble::Unknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -416,6 +467,7 @@ TEST_F(CupsPrinterTest, ReachingTheSchedulerIsTriedUntilItsTimeLimit) {
     CupsPrinter printer(&kFakeCalls, limits);
     printer.SetInterrupted([&] { return c.ending && !state.calls.empty(); });
     EXPECT_EQ(printer.EndLine(), c.result);
+    EXPECT_EQ(printer.LastTrouble(), c.trouble);
     const auto tries =
         std::count(state.calls.begin(), state.calls.end(), "connect /run/cups.sock:631");
     EXPECT_GE(tries, c.fewest_tries);
