@@ -124,8 +124,10 @@ int SetModes(const termios& modes, int when) {
   return result;
 }
 
-constexpr std::string_view kMouseOn = "\x1b[?1003h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
+// Clicks (1000), drags (1002) and every move (1003), each a superset of the one before, so
+// that a terminal takes the best it has (PuTTY ignores 1003); reported in SGR's form (1006).
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr std::string_view kCursorUnderline = "\x1b[4 q";
 constexpr std::string_view kCursorBlock = "\x1b[2 q";
 constexpr std::string_view kCursorReset = "\x1b[0 q";
