@@ -3,11 +3,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "cli/book_places.h"
+#include "cli/colour_choice.h"
 #include "cli/command_line.h"
 #include "cli/stop_advice.h"
 #include "interchange/export_command.h"
@@ -92,7 +94,9 @@ int main(int argc, char** argv) {
   telvora::ScreenModel screen;
   telvora::CupsPrinter printer;
   std::string error;
-  auto terminal = telvora::TerminalHost::Open(screen, printer, book_dir, &error);
+  const telvora::ColourChoice colours =
+      telvora::ChooseColours(line.colours, std::getenv("TELVORA_COLOURS"), std::getenv("NO_COLOR"));
+  auto terminal = telvora::TerminalHost::Open(screen, printer, book_dir, colours, &error);
   if (!terminal) {
     std::fprintf(stderr, "telvora: %s\n", error.c_str());
     return 1;
