@@ -4,12 +4,14 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "cli/book_places.h"
+#include "cli/colour_choice.h"
 #include "cli/command_line.h"
 #include "cli/crash_keeping.h"
 #include "cli/memory_reserve.h"
@@ -108,7 +110,9 @@ int Run(int argc, char** argv) {
   telvora::ScreenModel screen;
   telvora::CupsPrinter printer;
   std::string error;
-  auto terminal = telvora::TerminalHost::Open(screen, printer, book_dir, &error);
+  const telvora::ColourChoice colours =
+      telvora::ChooseColours(line.colours, std::getenv("TELVORA_COLOURS"), std::getenv("NO_COLOR"));
+  auto terminal = telvora::TerminalHost::Open(screen, printer, book_dir, colours, &error);
   if (!terminal) {
     std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(error).c_str());
     return 1;

@@ -5,12 +5,14 @@
 // emulator with these pictures.
 //
 // Usage: telvora_floor_model DIR HELP_FILE QUIET_MS COLOURS CHARACTERS [ACSC]
-//   COLOURS: 16, 8 or mono; CHARACTERS: utf8, line or ascii (as the terminal host picks
-//   them from terminfo and the locale). Standard input holds one step a line: the keys of
-//   the step in hex (an empty line: none). One JSON object a step goes to standard output:
+//   COLOURS: 256 or direct (the PC's own), 16, 8 or mono; CHARACTERS: utf8, line or ascii
+//   (as the terminal host picks them from terminfo, the environment and the locale). Standard input
+//   holds one step a line: the keys of the step in hex (an empty line: none). One JSON object a
+//   step goes to standard output:
 //   {"cells":[[codepoint,fg,bg,flags],...],"cursor":[visible,row,column],"ended":bool}
-//   with row-major cells, ANSI colour numbers (-1 the default) and flags bit 0 bold, 1
-//   reverse, 2 underline, 3 from the line-drawing set.
+//   with row-major cells, colours as Rendition has them (-1 the default, a palette number,
+//   or 2^24 + 0xRRGGBB) and flags bit 0 bold, 1 reverse, 2 underline, 3 from the
+//   line-drawing set.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -153,16 +155,19 @@ void WritePicture(const ScreenModel& screen, const CellLook& look, bool ended) {
 int Main(int argc, char** argv) {
   if (argc < 6) {
     std::fprintf(stderr,
-                 "usage: telvora_floor_model DIR HELP_FILE QUIET_MS 16|8|mono utf8|line|ascii "
+                 "usage: telvora_floor_model DIR HELP_FILE QUIET_MS 256|direct|16|8|mono "
+                 "utf8|line|ascii "
                  "[ACSC] < steps\n");
     return 2;
   }
   std::setlocale(LC_ALL, "");
   const std::string colours = argv[4], characters = argv[5];
   TerminalForms forms;
-  forms.colours = colours == "16"  ? ColourForm::Sixteen
-                  : colours == "8" ? ColourForm::Eight
-                                   : ColourForm::Mono;
+  forms.colours = colours == "256"      ? ColourForm::PcPalette
+                  : colours == "direct" ? ColourForm::PcDirect
+                  : colours == "16"     ? ColourForm::Sixteen
+                  : colours == "8"      ? ColourForm::Eight
+                                        : ColourForm::Mono;
   forms.characters = characters == "utf8"   ? CharacterForm::Utf8
                      : characters == "line" ? CharacterForm::LineDrawing
                                             : CharacterForm::Ascii;

@@ -37,12 +37,18 @@ class Emulator(pyte.Screen):
     90-97, 100-107) are colours of their own, not bold, so that bright text cannot pass for
     bold; erasing reaches every cell of its range (pyte's own leaves cells never written
     untouched) and leaves blanks in the default colours, or in the current background on a
-    terminal with `bce`; and REP (CSI n b) repeats the last character drawn."""
+    terminal with `bce`; and REP (CSI n b) repeats the last character drawn. The answers to
+    questions (where the cursor is) go to `answer`, where one is set."""
 
     def __init__(self, columns, lines, bce=False):
         super().__init__(columns, lines)
         self.bce = bce
         self.last_drawn = None
+        self.answer = None
+
+    def write_process_input(self, data):
+        if self.answer:
+            self.answer(data.encode())
 
     def draw(self, data):
         super().draw(data)
@@ -142,31 +148,44 @@ class Stream(pyte.ByteStream):
 
 class Terminal:
     """An emulator of 80 x 25 fed with the program's bytes; `utf8` as the locale, `bce` as
-    the terminal type's flag."""
+    the terminal type's flag. `rep` off: REP is ignored, as rxvt-unicode does; `answers`
+    off: no question is answered. A session it is given to answers through it at once."""
 
-    def __init__(self, utf8, bce=False):
+    def __init__(self, utf8, bce=False, rep=True, answers=True):
         self.screen = Emulator(COLUMNS, ROWS, bce)
-        self.stream = Stream(self.screen)
+        self.stream = Stream(self.screen) if rep else pyte.ByteStream(self.screen)
         self.stream.use_utf8 = utf8  # off: single bytes, and the line-drawing set works
+        self.answers = answers
 
     def feed(self, data):
         self.stream.feed(data)
 
 
-def forms_of(term, utf8):
-    """The colours and characters the terminal host picks for `term` (from terminfo, as
-    the host does): ("16" | "8" | "mono", "utf8" | "line" | "ascii", acsc)."""
+def forms_of(term, utf8, env=None):
+    """The colours and characters the terminal host picks for `term` (from terminfo and the
+    environment `env`, as the host does): ("256" | "direct" | "16" | "8" | "mono", "utf8" |
+    "line" | "ascii", acsc)."""
 
     def tput(*capability):
         result = subprocess.run(["tput", "-T", term, *capability], capture_output=True,
                                 text=True)
         return result.returncode, result.stdout
 
+    env = env or {}
     _, colours_text = tput("colors")
     colours = int(colours_text.strip() or "-1")
     has_colours = tput("setaf")[0] == 0 and tput("setab")[0] == 0
-    if not has_colours or colours < 8:
+    direct = (has_flag(term, "RGB") or has_flag(term, "Tc") or colours >= 1 << 24
+              or env.get("COLORTERM") in ("truecolor", "24bit"))
+    choice = env.get("TELVORA_COLOURS")
+    if choice not in ("pc", "terminal", "mono"):
+        choice = "mono" if "NO_COLOR" in env else "pc"
+    if not has_colours or colours < 8 or choice == "mono":
         colours_form = "mono"
+    elif choice == "pc" and direct:
+        colours_form = "direct"
+    elif choice == "pc" and colours >= 256:
+        colours_form = "256"
     elif colours >= 16:
         colours_form = "16"
     else:
@@ -195,9 +214,10 @@ def environment(term, utf8, home):
 
 
 class Session:
-    """The program started in a pty of 80 x 25 on the book in `directory`."""
+    """The program started in a pty of 80 x 25 on the book in `directory`. With a
+    `terminal`, each step's bytes are fed to it as they come and its answers go back."""
 
-    def __init__(self, binary, directory, env, args=()):
+    def __init__(self, binary, directory, env, args=(), terminal=None):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             try:
@@ -209,6 +229,13 @@ class Session:
         self.ended = False
         self.status = None
         self.peak_kib = 0
+        self.terminal = terminal
+        if terminal and terminal.answers:
+            terminal.screen.answer = self._answer
+
+    def _answer(self, data):
+        if not self.ended:
+            os.write(self.fd, data)
 
     def step(self, keys, quiet_ms, limit_s=15.0):
         """Sends `keys` and gives the bytes received until the output has rested for
@@ -229,6 +256,8 @@ class Session:
                 self.finish()
                 break
             received += data
+            if self.terminal:
+                self.terminal.feed(data)
         if not self.ended:
             self._note_peak()
         return bytes(received)

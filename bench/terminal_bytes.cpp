@@ -1,6 +1,7 @@
 // How many bytes the terminal receives: the program runs in a pseudo-terminal of 80 x 25
 // (TERM=xterm-256color, a UTF-8 locale) in a fresh directory, and the output that each
-// step causes is counted until the program has been quiet for a while.
+// step causes is counted until the program has been quiet for a while. The questions where
+// the cursor is are answered at once, as xterm answers them. TELVORA_COLOURS passes on.
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -20,6 +21,59 @@
 namespace {
 
 constexpr int kQuietMs = 400;  // the output of one step has ended after this long silence
+
+// xterm's answers to ESC [ 6 n: the cursor followed through what start-up sends before
+// the questions (absolute moves, hpa, vpa, characters and their repeats); anything else
+// is taken to leave the cursor where it is.
+class Answerer {
+ public:
+  std::string Feed(std::string_view bytes) {
+    std::string answers;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+      const char c = bytes[at];
+      if (c != '\x1b' || at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+        if (c >= ' ' && c < 127) ++column_;
+        continue;
+      }
+      size_t end = at + 2;
+      while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
+      if (end == bytes.size()) break;
+      const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
+      const int first = std::atoi(std::string(parameters).c_str());
+      const size_t semicolon = parameters.find(';');
+      switch (bytes[end]) {
+        case 'H':
+          row_ = std::max(first, 1);
+          column_ =
+              semicolon == std::string_view::npos
+                  ? 1
+                  : std::max(std::atoi(std::string(parameters.substr(semicolon + 1)).c_str()), 1);
+          break;
+        case 'G':
+          column_ = std::max(first, 1);
+          break;
+        case 'd':
+          row_ = std::max(first, 1);
+          break;
+        case 'b':
+          column_ += std::max(first, 1);
+          break;
+        case 'n':
+          if (parameters == "6") {
+            answers += "\x1b[" + std::to_string(row_) + ";" + std::to_string(column_) + "R";
+          }
+          break;
+        default:
+          break;
+      }
+      at = end;
+    }
+    return answers;
+  }
+
+ private:
+  int row_ = 1, column_ = 1;
+};
 
 class Session {
  public:
@@ -54,6 +108,10 @@ class Session {
       if (n <= 0) break;
       received.append(buffer, static_cast<size_t>(n));
       last_output_ = std::chrono::steady_clock::now();
+      const std::string answers = answerer_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+      if (!answers.empty() && write(master_, answers.data(), answers.size()) < 0) {
+        std::perror("write");
+      }
     }
     return received;
   }
@@ -78,6 +136,7 @@ class Session {
   int master_ = -1;
   long peak_kib_ = 0;
   std::chrono::steady_clock::time_point start_, last_output_;
+  Answerer answerer_;
 };
 
 std::string Visible(std::string_view bytes) {

@@ -27,8 +27,13 @@ difference fails the run (exit 1), naming the step and the cell. After the progr
 nothing is compared, and the last step counts its bytes but no cells: the terminal is the
 user's again. A terminal that cannot hide the cursor (no civis) is not asked to.
 
+The emulator answers the program's questions (where the cursor is) as it reads, as a real
+terminal does; with --no-rep it ignores REP (CSI n b), as rxvt-unicode does, and the
+screen must still be exact. A terminal with 256 colours runs twice: in the PC's own colours
+(the default, the palette's nearest) and in the terminal's sixteen (--colours terminal).
+
 Usage: terminal_floor.py [--binary PATH] [--model PATH] [--help-file PATH] [--quiet-ms N]
-                         [--show] [TERM ...]
+                         [--show] [--no-rep] [TERM ...]
 TERM defaults to xterm-256color tmux-256color screen linux vt100; vt100 runs with LANG=C
 (single bytes, the line-drawing set), the others with C.UTF-8.
 """
@@ -130,13 +135,27 @@ def terminal_state(screen):
     return (row, column), pt.cell_key(screen.cursor.attrs)[1:]
 
 
+def expected_colour(colour):
+    """A colour of the model tool's picture (-1, a palette number, or DIRECT + 0xRRGGBB) as
+    the ANSI number pt.colour_number makes of pyte's."""
+    if colour >= DIRECT:
+        return pt.colour_number(f"{colour - DIRECT:06x}")
+    if colour >= 0:
+        return pt.colour_number(pt.pyte.graphics.FG_BG_256[colour])
+    return colour
+
+
+DIRECT = 1 << 24
+
+
 def expected_cell(cell):
     """A cell of the model tool's picture as pyte would hold it."""
     codepoint, fg, bg, flags = cell
     ch = chr(codepoint)
     if flags & 8:
         ch = ch.translate(pyte_vt100())
-    return (ch, fg, bg, bool(flags & 1), False, bool(flags & 4), False, bool(flags & 2))
+    return (ch, expected_colour(fg), expected_colour(bg), bool(flags & 1), False,
+            bool(flags & 4), False, bool(flags & 2))
 
 
 def pyte_vt100():
@@ -191,30 +210,31 @@ def visible(data):
                    for b in data)
 
 
-def run_term(term, args):
-    """Runs the sequence on `term`: the rows of the table, and the errors found."""
+def run_term(term, colours, args):
+    """Runs the sequence on `term` in `colours` (pc or terminal): the rows of the table, and
+    the errors found."""
     utf8 = term not in PLAIN_TERMS
-    forms = pt.forms_of(term, utf8)
     work = tempfile.mkdtemp(prefix="telvora-floor-")
     try:
         home = os.path.join(work, "home")
         os.mkdir(home)
         env = pt.environment(term, utf8, home)
+        env["TELVORA_COLOURS"] = colours
+        forms = pt.forms_of(term, utf8, env)
         # The model and the real run each get the same fresh book.
         for name in ("model", "book"):
             os.mkdir(os.path.join(work, name))
             pt.write_book(os.path.join(work, name, "phone.dat"), pt.BOOK)
         pictures = model_pictures(args.model, os.path.join(work, "model"), args.help_file,
                                   args.quiet_ms, forms, env)
-        terminal = pt.Terminal(utf8, pt.has_flag(term, "bce"))
+        terminal = pt.Terminal(utf8, pt.has_flag(term, "bce"), rep=not args.no_rep)
         can_hide = pt.has_string(term, "civis")
-        session = pt.Session(args.binary, os.path.join(work, "book"), env)
+        session = pt.Session(args.binary, os.path.join(work, "book"), env, terminal=terminal)
         rows, errors = [], []
         for (label, keys), picture in zip(STEPS, pictures):
             before = pt.snapshot(terminal.screen)
             cursor, pen = terminal_state(terminal.screen)
             data = session.step(keys, args.quiet_ms)
-            terminal.feed(data)
             # A step whose output paused longer than the quiet time (a busy machine) gets
             # a last chance to finish before it is judged.
             while (not session.ended and not picture["ended"]
@@ -222,7 +242,6 @@ def run_term(term, args):
                 late = session.step(b"", LATE_MS)
                 if not late:
                     break
-                terminal.feed(late)
                 data += late
             changed, floor = floor_of(before, pt.snapshot(terminal.screen), cursor, pen, utf8)
             if session.ended:
@@ -263,6 +282,8 @@ def main():
     parser.add_argument("--quiet-ms", type=int, default=300,
                         help="a step's output has ended after this long a silence")
     parser.add_argument("--show", action="store_true", help="print each step's bytes")
+    parser.add_argument("--no-rep", action="store_true",
+                        help="the emulator ignores REP (CSI n b), as rxvt-unicode does")
     parser.add_argument("terms", nargs="*", default=DEFAULT_TERMS, metavar="TERM")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
@@ -273,8 +294,14 @@ def main():
 
     failed = False
     summary = []
+    runs = []
     for term in args.terms:
-        rows, errors, peak_kib, forms = run_term(term, args)
+        utf8 = term not in PLAIN_TERMS
+        both = pt.forms_of(term, utf8, {"TELVORA_COLOURS": "pc"})[0] != \
+            pt.forms_of(term, utf8, {"TELVORA_COLOURS": "terminal"})[0]
+        runs += [(term, "pc"), (term, "terminal")] if both else [(term, "terminal")]
+    for term, colours in runs:
+        rows, errors, peak_kib, forms = run_term(term, colours, args)
         locale = "C" if term in PLAIN_TERMS else "C.UTF-8"
         print(f"TERM={term} LANG={locale} (colours {forms[0]}, characters {forms[1]})")
         print(f"  {'step':<36} {'bytes':>7} {'cells':>6} {'floor':>7} {'ratio':>6}")
@@ -288,12 +315,14 @@ def main():
         for error in errors:
             print(f"  DIFFERENCE: {error}")
         failed = failed or bool(errors)
-        summary.append((term, total, total_floor, peak_kib, "differs" if errors else "exact"))
+        summary.append((term, forms[0], total, total_floor, peak_kib,
+                        "differs" if errors else "exact"))
     if len(summary) > 1:
-        print(f"{'TERM':<16} {'bytes':>7} {'floor':>7} {'ratio':>6} {'peak MiB':>9}  screen")
-        for term, total, total_floor, peak_kib, exact in summary:
-            print(f"{term:<16} {total:7d} {total_floor:7d} {ratio(total, total_floor)} "
-                  f"{peak_kib / 1024:9.2f}  {exact}")
+        print(f"{'TERM':<16} {'colours':>7} {'bytes':>7} {'floor':>7} {'ratio':>6} "
+              f"{'peak MiB':>9}  screen")
+        for term, colours, total, total_floor, peak_kib, exact in summary:
+            print(f"{term:<16} {colours:>7} {total:7d} {total_floor:7d} "
+                  f"{ratio(total, total_floor)} {peak_kib / 1024:9.2f}  {exact}")
     return 1 if failed else 0
 
 

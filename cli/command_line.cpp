@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/colour_choice.h"
 #include "cli/visible_text.h"
 
 #ifndef TELVORA_VERSION
@@ -58,6 +59,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
           if (!take_dir(name, words[++i])) return line;
         } else {
           return Misused("option --book-dir needs a directory");
+        }
+      } else if (name == "--colours") {
+        if (!has_value && i + 1 == words.size()) return Misused("option --colours needs a word");
+        line.colours = has_value ? word.substr(equals + 1) : words[++i];
+        if (!ColourChoiceNamed(line.colours)) {
+          return Misused("option --colours takes pc, terminal or mono");
         }
       } else if (name == "--help" || name == "--version") {
         if (has_value) return Misused("option " + name + " takes no value");
@@ -117,6 +124,9 @@ std::string HelpText(const std::string& book_dir, const std::string& installed_h
       "\n"
       "Options:\n"
       "  -d, --book-dir DIR  keep the book in DIR (made, mode 0700, where missing)\n"
+      "      --colours WORD  pc: the PC's own colours where the terminal has 256 or\n"
+      "                      direct colour (the default); terminal: its own sixteen,\n"
+      "                      as its theme has them; mono: none\n"
       "  -h, --help          show this text and exit\n"
       "  -V, --version       show the version and exit\n"
       "\n"
@@ -165,6 +175,9 @@ std::string HelpText(const std::string& book_dir, const std::string& installed_h
       "                    else in ~/.local/share/telvora\n"
       "  LPDEST, PRINTER   the print queue (else the one set with lpoptions -d, else\n"
       "                    the print server's default)\n"
+      "  TELVORA_COLOURS   as --colours, where that is not given\n"
+      "  NO_COLOR          set: no colours, where neither of those says otherwise\n"
+      "  COLORTERM         truecolor or 24bit: the terminal takes direct colour\n"
       "  TERM              the terminal's type\n";
   return text;
 }

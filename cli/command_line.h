@@ -1,6 +1,6 @@
-// The command line: telvora [-d DIR | --book-dir DIR] [-h | --help] [-V | --version]
-// [COMMAND [ARGUMENT ...]]. Parsing is a pure function of the words: no global state, no
-// output, no file touched.
+// The command line: telvora [-d DIR | --book-dir DIR] [--colours WORD] [-h | --help]
+// [-V | --version] [COMMAND [ARGUMENT ...]]. Parsing is a pure function of the words: no global
+// state, no output, no file touched.
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@ struct CommandLine {
   };
   Action action = Action::Run;
   std::string book_dir;              // -d DIR; empty where not given
+  std::string colours;               // --colours WORD (pc, terminal, mono); empty where not given
   std::vector<std::string> command;  // a command word and its arguments, untouched
   std::string error;                 // for Misused: "unknown option --frob"
 };

@@ -33,7 +33,9 @@ int del_curterm(struct term* terminal);
 #include "platform/ncurses/terminal_signals.h"
 #include "platform/posix/posix_files.h"
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/codes_probe.h"
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/position_answers.h"
 #include "platform/terminal/screen_place.h"
 #include "platform/terminal/screen_writer.h"
 
@@ -85,6 +87,16 @@ std::function<std::string(int)> WithParameter(const char* name) {
   if (capability.empty()) return nullptr;
   return [capability](int n) { return Expanded(tiparm(capability.c_str(), n)); };
 }
+// A colour's code by terminfo's `name` (setaf, setab) for a palette number; for a red,
+// green and blue of its own, ESC [ `select` ; 2 ; r ; g ; b m.
+std::function<std::string(int)> ColourCode(const char* name, int select) {
+  std::function<std::string(int)> palette = WithParameter(name);
+  return [palette, select](int colour) {
+    if (!(colour & kDirectColour)) return palette ? palette(colour) : std::string();
+    return "\x1b[" + std::to_string(select) + ";2;" + std::to_string(colour >> 16 & 0xFF) + ";" +
+           std::to_string(colour >> 8 & 0xFF) + ";" + std::to_string(colour & 0xFF) + "m";
+  };
+}
 
 // The terminal again, on a file description of its own that does not block, so that
 // output can be given up on without touching the modes the shell's description has. -1
@@ -135,22 +147,28 @@ int SetModes(const termios& modes, int when) {
   return result;
 }
 
-constexpr std::string_view kMouseOn = "\x1b[?1003h\x1b[?1006h";
-constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l";
+// Clicks (1000), drags (1002) and every move (1003), each a superset of the one before, so
+// that a terminal takes the best it has (PuTTY ignores 1003); reported in SGR's form (1006).
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr std::string_view kCursorUnderline = "\x1b[4 q";
 constexpr std::string_view kCursorBlock = "\x1b[2 q";
 constexpr std::string_view kCursorReset = "\x1b[0 q";
 // How long a program that is ending waits for a terminal that takes no output.
 constexpr int kEndingGraceMs = 250;
+// How long start-up waits at most for the answers to the probe of the terminal's codes.
+constexpr int kProbeWaitMs = 150;
 // The keys the host takes for itself.
 constexpr uint8_t kCtrlL = 12, kCtrlZ = 26;
 
 class NcursesTerminal final : public TerminalHost, private EventSource {
  public:
-  NcursesTerminal(ScreenModel& screen, Printer& printer, std::string directory)
+  NcursesTerminal(ScreenModel& screen, Printer& printer, std::string directory,
+                  ColourChoice colours)
       : screen_(screen),
         printer_(printer),
-        files_(std::move(directory), terminal_signals::HangupArrived) {}
+        files_(std::move(directory), terminal_signals::HangupArrived),
+        colour_choice_(colours) {}
   ~NcursesTerminal() override {
     Close("");
     if (output_fd_ != STDOUT_FILENO) close(output_fd_);
@@ -217,13 +235,21 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   std::string StartCodes() const;
   // Attributes off, cursor shown, mouse reporting off, cursor shape as the user had it.
   std::string ResetCodes();
-  TerminalCodes Codes() const;
+  // The codes terminfo gives, and of those the ones the terminal has not disproved.
+  TerminalCodes ClaimedCodes() const;
+  TerminalCodes Codes() const { return WithoutUnproven(ClaimedCodes(), proven_); }
+  // Before the first screen: which of the codes that need proof the terminal carries out.
+  // Keys typed meanwhile are kept for the decoder.
+  void ProbeCodes();
+  // Input from the terminal: answers to the probe taken out, the rest decoded.
+  void FeedInput(std::string_view bytes);
   // The blank picture of the terminal's size.
   Picture Blank() const;
 
   ScreenModel& screen_;
   Printer& printer_;
   PosixFileSystem files_;
+  ColourChoice colour_choice_;
   struct termios saved_termios_ = {};  // the modes as the user had them, put back at the end
   struct termios program_modes_ = {};  // the modes the program runs in
   int output_fd_ = STDOUT_FILENO;      // where the program's own output goes
@@ -239,6 +265,8 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   bool mouse_ = false;
   bool mouse_on_ = false;
   CellLook look_;  // how each cell is drawn here
+  ProvenCodes proven_;
+  PositionAnswers answers_;  // of the probe, late ones too
   std::optional<ScreenWriter> writer_;
   int rows_ = 0;
   int columns_ = 0;
@@ -310,6 +338,7 @@ bool NcursesTerminal::Start(std::string* error) {
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   decoder_ = InputDecoder(utf8_);
   look_ = CellLook(Forms());
+  ProbeCodes();
   writer_.emplace(Codes());
 
   const std::string term_name = term;
@@ -332,16 +361,49 @@ bool NcursesTerminal::Start(std::string* error) {
   return true;
 }
 
+void NcursesTerminal::ProbeCodes() {
+  const CodesProbe probe(ClaimedCodes(), ExpandedCapability("u7"), rows_, columns_);
+  if (probe.question().empty()) return;
+  WriteAll(probe.question());
+  answers_.Expect(probe.questions());
+  // The wait ends as soon as every answer is in; a signal ends it too, for the event loop
+  // to deal with. Answers that come later are still taken out of the input.
+  const uint64_t deadline = NowMs() + kProbeWaitMs;
+  std::string keys;
+  for (uint64_t now = NowMs(); answers_.awaited() > 0 && now < deadline; now = NowMs()) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(deadline - now));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (fds[1].revents & POLLIN) || !(fds[0].revents & POLLIN)) break;
+    char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;  // the event loop finds the terminal gone
+    answers_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs(), &keys);
+  }
+  proven_ = probe.Judge(answers_.TakeAnswers());
+  decoder_.Feed(keys, NowMs());
+}
+
+void NcursesTerminal::FeedInput(std::string_view bytes) {
+  std::string keys;
+  if (answers_.awaited() > 0 || answers_.WaitMs(NowMs()) >= 0) {
+    answers_.Feed(bytes, NowMs(), &keys);
+    answers_.TakeAnswers();  // too late to count
+    bytes = keys;
+  }
+  decoder_.Feed(bytes, NowMs());
+}
+
 TerminalForms NcursesTerminal::Forms() const {
   TerminalForms forms;
-  const int colours = tigetnum("colors");
-  if (Capability("setaf").empty() || Capability("setab").empty() || colours < 8) {
-    forms.colours = ColourForm::Mono;
-  } else if (colours >= 16) {
-    forms.colours = ColourForm::Sixteen;
-  } else {
-    forms.colours = ColourForm::Eight;
-  }
+  ColourAbilities abilities;
+  abilities.colours = tigetnum("colors");
+  abilities.settable = !Capability("setaf").empty() && !Capability("setab").empty();
+  const char* colour_term = std::getenv("COLORTERM");
+  const std::string_view named = colour_term != nullptr ? colour_term : "";
+  abilities.direct = tigetflag("RGB") > 0 || tigetflag("Tc") > 0 || named == "truecolor" ||
+                     named == "24bit" || abilities.colours >= (1 << 24);
+  forms.colours = ColourFormOf(abilities, colour_choice_);
   if (utf8_) {
     forms.characters = CharacterForm::Utf8;
     forms.one_cell = [](char32_t ch) { return wcwidth(static_cast<wchar_t>(ch)) == 1; };
@@ -353,7 +415,7 @@ TerminalForms NcursesTerminal::Forms() const {
   return forms;
 }
 
-TerminalCodes NcursesTerminal::Codes() const {
+TerminalCodes NcursesTerminal::ClaimedCodes() const {
   TerminalCodes codes;
   const std::string cup = Capability("cup");
   codes.move = [cup](int row, int column) { return Expanded(tiparm(cup.c_str(), row, column)); };
@@ -373,8 +435,8 @@ TerminalCodes NcursesTerminal::Codes() const {
   if (codes.down1 == "\n" && (program_modes_.c_oflag & OPOST) && (program_modes_.c_oflag & ONLCR)) {
     codes.down1.clear();
   }
-  codes.foreground = WithParameter("setaf");
-  codes.background = WithParameter("setab");
+  codes.foreground = ColourCode("setaf", 38);
+  codes.background = ColourCode("setab", 48);
   codes.reset = ExpandedCapability("sgr0");
   codes.bold = ExpandedCapability("bold");
   codes.reverse = ExpandedCapability("rev");
@@ -589,8 +651,9 @@ void NcursesTerminal::HandleResize() {
 }
 
 void NcursesTerminal::Pump(int wait_ms) {
-  const int decoder_wait = decoder_.WaitMs(NowMs());
-  if (decoder_wait >= 0 && (wait_ms < 0 || decoder_wait < wait_ms)) wait_ms = decoder_wait;
+  for (const int wait : {decoder_.WaitMs(NowMs()), answers_.WaitMs(NowMs())}) {
+    if (wait >= 0 && (wait_ms < 0 || wait < wait_ms)) wait_ms = wait;
+  }
   if (terminal_signals::AnyPending()) wait_ms = 0;  // the wake-up may have been taken already
   pollfd fds[2] = {{terminal_signals::WakeDescriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
   // Given back, the terminal's input is the shell's.
@@ -606,12 +669,16 @@ void NcursesTerminal::Pump(int wait_ms) {
     char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      decoder_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
+      FeedInput(std::string_view(buffer, static_cast<size_t>(n)));
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       input_open_ = false;  // the terminal has gone away
       HangUp();
     }
   }
+  // The beginning of an answer that was none: keys, as of when they came.
+  std::string held_keys;
+  const uint64_t held_since = answers_.Expire(NowMs(), &held_keys);
+  if (!held_keys.empty()) decoder_.Feed(held_keys, held_since);
   while (std::optional<InputEvent> decoded = decoder_.Next(NowMs())) {
     // Mouse positions as the screen's; what happens in the margin is not for the program.
     const std::optional<InputEvent> event = place_.Take(*decoded);
@@ -650,8 +717,9 @@ void NcursesTerminal::HangUp() {
 }  // namespace
 
 std::unique_ptr<TerminalHost> TerminalHost::Open(ScreenModel& screen, Printer& printer,
-                                                 const std::string& directory, std::string* error) {
-  auto terminal = std::make_unique<NcursesTerminal>(screen, printer, directory);
+                                                 const std::string& directory, ColourChoice colours,
+                                                 std::string* error) {
+  auto terminal = std::make_unique<NcursesTerminal>(screen, printer, directory, colours);
   if (!terminal->Start(error)) return nullptr;
   return terminal;
 }

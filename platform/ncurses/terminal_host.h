@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/cell_look.h"
 #include "screen/host.h"
 
 namespace telvora {
@@ -13,9 +14,11 @@ namespace telvora {
 class TerminalHost : public Host {
  public:
   // Takes over the terminal, or gives nullptr and a one-line reason when there is none
-  // that can be used. Touches no file. File names are taken relative to `directory`.
+  // that can be used. Touches no file. File names are taken relative to `directory`;
+  // `colours` as the user chose them.
   static std::unique_ptr<TerminalHost> Open(ScreenModel& screen, Printer& printer,
-                                            const std::string& directory, std::string* error);
+                                            const std::string& directory, ColourChoice colours,
+                                            std::string* error);
   // Leaves the terminal as the user had it; `final_line` (a stop's line) stays visible.
   virtual void Close(std::string_view final_line) = 0;
   // Whether the program is to end: a hang-up or termination has arrived, or the break key

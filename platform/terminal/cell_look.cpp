@@ -1,5 +1,7 @@
 #include "platform/terminal/cell_look.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -183,6 +185,48 @@ short AnsiColour(int pc) {
   return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
 }
 
+uint32_t PcRgb(int pc) {
+  // Black, blue, green, cyan, red, magenta, brown, light grey, then their bright forms.
+  static constexpr uint32_t kRgb[16] = {
+      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+  };
+  return kRgb[pc & 15];
+}
+
+int PcPaletteIndex(int pc) {
+  // The cube's six steps on each of red, green and blue (16 + 36 r + 6 g + b), and the grey
+  // ramp from 8 to 238 in steps of 10 (232-255): the nearest of each, then the nearer one.
+  static constexpr int kSteps[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+  const uint32_t rgb = PcRgb(pc);
+  const int channels[3] = {static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF),
+                           static_cast<int>(rgb & 0xFF)};
+  int cube = 0, cube_distance = 0, sum = 0;
+  for (const int value : channels) {
+    int step = 0;
+    for (int k = 1; k < 6; ++k) {
+      if (std::abs(kSteps[k] - value) < std::abs(kSteps[step] - value)) step = k;
+    }
+    cube = cube * 6 + step;
+    cube_distance += (kSteps[step] - value) * (kSteps[step] - value);
+    sum += value;
+  }
+  const int grey = std::clamp((sum / 3 - 8 + 5) / 10, 0, 23);
+  int grey_distance = 0;
+  for (const int value : channels)
+    grey_distance += (8 + 10 * grey - value) * (8 + 10 * grey - value);
+  return grey_distance < cube_distance ? 232 + grey : 16 + cube;
+}
+
+ColourForm ColourFormOf(const ColourAbilities& abilities, ColourChoice choice) {
+  if (choice == ColourChoice::Mono || !abilities.settable || abilities.colours < 8) {
+    return ColourForm::Mono;
+  }
+  if (choice == ColourChoice::Pc && abilities.direct) return ColourForm::PcDirect;
+  if (choice == ColourChoice::Pc && abilities.colours >= 256) return ColourForm::PcPalette;
+  return abilities.colours >= 16 ? ColourForm::Sixteen : ColourForm::Eight;
+}
+
 OutCell GlyphOf(uint8_t ch, const TerminalForms& forms) {
   const std::optional<LineGlyph> line = LineGlyphOf(ch);
   const char plain = line ? line->stand_in : PlainStandIn(ch);
@@ -218,6 +262,14 @@ Rendition RenditionOf(uint8_t attr, ColourForm colours) {
     case ColourForm::Sixteen:
       rendition.foreground = AnsiColour(fg);
       rendition.background = AnsiColour(bg);
+      break;
+    case ColourForm::PcPalette:
+      rendition.foreground = PcPaletteIndex(fg);
+      rendition.background = PcPaletteIndex(bg);
+      break;
+    case ColourForm::PcDirect:
+      rendition.foreground = DirectColour(PcRgb(fg));
+      rendition.background = DirectColour(PcRgb(bg));
       break;
     case ColourForm::Eight:
       rendition.foreground = AnsiColour(fg & 7);

@@ -20,10 +20,27 @@ enum class CharacterForm {
 };
 
 enum class ColourForm {
-  Sixteen,  // all sixteen foregrounds, eight backgrounds
+  Sixteen,  // all sixteen foregrounds, eight backgrounds: the terminal's palette 0-15
   Eight,    // bright foregrounds through bold
   Mono,     // no colours: reverse, underline and bold stand for them
+  // As Sixteen, in the PC's own colours whatever the terminal's theme: the nearest of the
+  // 256-colour palette's 16-255, or the exact red, green and blue.
+  PcPalette,
+  PcDirect,
 };
+
+// The colours the user asks for: the PC's own where the terminal can show them, the
+// terminal's sixteen, or none.
+enum class ColourChoice { Pc, Terminal, Mono };
+
+// What the terminal says it can do, by terminfo (`colors`, setaf and setab, the RGB or Tc
+// flag) and COLORTERM.
+struct ColourAbilities {
+  int colours = 0;        // terminfo's `colors`
+  bool settable = false;  // setaf and setab
+  bool direct = false;    // red, green and blue of its own (CSI 38;2;r;g;b m)
+};
+ColourForm ColourFormOf(const ColourAbilities& abilities, ColourChoice choice);
 
 struct TerminalForms {
   CharacterForm characters = CharacterForm::Ascii;
@@ -39,6 +56,11 @@ struct TerminalForms {
 
 // A PC colour number (0-15) as an ANSI one: red and blue change places.
 short AnsiColour(int pc);
+// A PC colour's red, green and blue (0xRRGGBB), as its VGA shows it.
+uint32_t PcRgb(int pc);
+// The colour of the 256-colour palette's 16-255 (the 6x6x6 cube and the grey ramp, the
+// same on every theme) nearest to a PC colour.
+int PcPaletteIndex(int pc);
 
 // The character a code page 437 byte is drawn with; the rendition says only whether it is
 // from the line-drawing set.

@@ -15,10 +15,17 @@
 
 namespace telvora {
 
-// How a cell is drawn. A colour of -1 is the terminal's default.
+// A colour of a rendition: -1 the terminal's default, 0-255 a number of its palette, or a
+// red, green and blue of their own (0xRRGGBB) marked with kDirectColour.
+constexpr int kDirectColour = 1 << 24;
+constexpr int DirectColour(uint32_t rgb) {
+  return kDirectColour | static_cast<int>(rgb & 0xFFFFFF);
+}
+
+// How a cell is drawn.
 struct Rendition {
-  short foreground = -1;
-  short background = -1;
+  int foreground = -1;
+  int background = -1;
   bool bold = false;
   bool reverse = false;
   bool underline = false;
@@ -57,7 +64,7 @@ struct TerminalCodes {
   std::function<std::string(int count)> right, left, up, down;
   std::string right1, left1, up1, down1;  // one step
   std::string carriage_return;
-  std::function<std::string(int colour)> foreground;
+  std::function<std::string(int colour)> foreground;  // a colour as Rendition has them
   std::function<std::string(int colour)> background;
   std::string reset;  // all attributes and colours off
   std::string bold, reverse, underline;

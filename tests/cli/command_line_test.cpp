@@ -30,6 +30,8 @@ TEST(CommandLine, WordsAndWhatTheyAskFor) {
       {{"-d", "/x", "--version"}, Action::Version, "/x"},
       {{"-hd", "/x"}, Action::Help, "/x"},
       {{"-d", "x", "--"}, Action::Run, "x"},
+      {{"--colours", "terminal", "-d", "x"}, Action::Run, "x"},
+      {{"--colours=mono", "-h"}, Action::Help, ""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -40,6 +42,9 @@ TEST(CommandLine, WordsAndWhatTheyAskFor) {
     EXPECT_EQ(line.book_dir, c.book_dir);
     EXPECT_TRUE(line.command.empty());
   }
+  EXPECT_EQ(ParseCommandLine({"--colours", "terminal"}).colours, "terminal");
+  EXPECT_EQ(ParseCommandLine({"--colours=pc", "export"}).colours, "pc");
+  EXPECT_EQ(ParseCommandLine({}).colours, "");
 }
 
 TEST(CommandLine, MisusesNameWhatWasWrong) {
@@ -56,6 +61,10 @@ TEST(CommandLine, MisusesNameWhatWasWrong) {
       {{"-d", ""}, "option -d needs a directory that is not empty"},
       {{"--book-dir="}, "option --book-dir needs a directory that is not empty"},
       {{"--help=yes"}, "option --help takes no value"},
+      {{"--colours"}, "option --colours needs a word"},
+      {{"--colours", "bright"}, "option --colours takes pc, terminal or mono"},
+      {{"--colours="}, "option --colours takes pc, terminal or mono"},
+      {{"--colours=PC"}, "option --colours takes pc, terminal or mono"},
       {{"imports"}, "unknown command 'imports'"},
       {{"-"}, "unknown command '-'"},
       {{"--", "--help"}, "unknown command '--help'"},
@@ -78,8 +87,9 @@ TEST(CommandLine, HelpTextNamesTheOptionsFilesAndEnvironment) {
       HelpText("/home/ann/.local/share/telvora", "/usr/share/telvora/phone.hlp");
   EXPECT_EQ(text.rfind(UsageText(), 0), 0u);
   for (const char* part :
-       {"--book-dir DIR", "--help", "--version", "F1", "Ctrl-C", "phone.dat", "phone.sav",
-        "phone.hlp", "TELVORA_BOOK_DIR", "XDG_DATA_HOME", "~/.local/share/telvora", "PRINTER",
+       {"--book-dir DIR", "--colours WORD", "NO_COLOR", "TELVORA_COLOURS", "--help", "--version",
+        "F1", "Ctrl-C", "phone.dat", "phone.sav", "phone.hlp", "TELVORA_BOOK_DIR", "XDG_DATA_HOME",
+        "~/.local/share/telvora", "PRINTER",
         "The book's directory: /home/ann/.local/share/telvora\n",
         "The installed help pages: /usr/share/telvora/phone.hlp\n"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;

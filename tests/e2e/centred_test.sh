@@ -41,7 +41,7 @@ line=$(screen_colours | grep -F "Enter number")
 # The line may begin by naming the default colours; then ten blanks, then the screen's own.
 margin=$'^(\e\\[(39|49|0)?m)* {10}(\e\\[[0-9;]*m)*\e\\[(4[0-7]|48;5;[0-9]+)m'
 [[ "$line" =~ $margin ]] || fail "the margin is not ten plain blanks: $(cat -v <<< "$line")"
-blue_key=$'\e\\[(44|48;5;4)m E '
+blue_key=$'\e\\[(44|48;5;4|48;5;19)m E '  # 19: the PC's blue by the 256 colours
 [[ "$line" =~ $blue_key ]] || fail "the key letter E is not on blue: $(cat -v <<< "$line")"
 [ -z "$(screen_colours | sed -n 1p)" ] || fail "the top margin has colours: $(screen_colours | sed -n 1p | cat -v)"
 

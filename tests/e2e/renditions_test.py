@@ -21,13 +21,19 @@ import pty_terminal as pt  # noqa: E402
 
 GOLDEN = os.path.join(ROOT, "tests", "golden")
 
-# (form, TERM, UTF-8 locale): the forms the terminal host picks from terminfo and the locale.
+# (form, TERM, UTF-8 locale, environment, arguments): the forms the terminal host picks
+# from terminfo, the environment, the command line and the locale.
 FORMS = [
-    ("sixteen", "xterm-256color", True),  # sixteen foregrounds, UTF-8 characters
-    ("eight", "xterm", True),             # eight colours: bright through bold
-    ("mono", "xterm-mono", True),         # no colours: reverse, underline and bold
-    ("line", "vt100", False),             # single bytes, the line-drawing set
-    ("ascii", "mach", False),             # cursor addressing only: no acsc, no colours
+    # the PC's colours as the 256-colour palette's nearest, UTF-8 characters
+    ("palette", "xterm-256color", True, {}, []),
+    # the PC's colours exactly, by red, green and blue
+    ("direct", "xterm-256color", True, {"COLORTERM": "truecolor"}, []),
+    # the terminal's own sixteen foregrounds
+    ("sixteen", "xterm-256color", True, {}, ["--colours", "terminal"]),
+    ("eight", "xterm", True, {}, []),  # eight colours: bright through bold
+    ("mono", "xterm-mono", True, {}, []),  # no colours: reverse, underline and bold
+    ("line", "vt100", False, {}, []),  # single bytes, the line-drawing set
+    ("ascii", "mach", False, {}, []),  # cursor addressing only: no acsc, no colours
 ]
 
 # (screen, keys, text that stands on it once drawn); None: a step not pictured.
@@ -54,9 +60,9 @@ def wait_for(session, terminal, keys, wanted, quiet_ms=150, limit_s=10.0):
     session.step(keys, quiet_ms, limit_s=0.0)
     deadline = time.monotonic() + limit_s
     while time.monotonic() < deadline:
-        terminal.feed(session.step(b"", quiet_ms))
+        session.step(b"", quiet_ms)
         if wanted in screen_text(terminal.screen):
-            terminal.feed(session.step(b"", quiet_ms))
+            session.step(b"", quiet_ms)
             return True
         if session.ended:
             return False
@@ -101,14 +107,13 @@ def picture(screen):
     return "\n".join(out) + "\n"
 
 
-def run_form(binary, form, term, utf8, work):
+def run_form(binary, form, term, utf8, extra_env, args, work):
     """The pictures of one form: {screen: picture}, or an error."""
-    book = os.path.join(work, form)
-    os.mkdir(book)
+    book = tempfile.mkdtemp(prefix=form + "-", dir=work)
     pt.write_book(os.path.join(book, "phone.dat"), pt.BOOK)
-    env = pt.environment(term, utf8, work)
+    env = dict(pt.environment(term, utf8, work), **extra_env)
     terminal = pt.Terminal(utf8, pt.has_flag(term, "bce"))
-    session = pt.Session(binary, book, env)
+    session = pt.Session(binary, book, env, args, terminal=terminal)
     pictures = {}
     try:
         for name, keys, wanted in STEPS:
@@ -131,10 +136,11 @@ def main():
     failures = []
     work = tempfile.mkdtemp(prefix="telvora-forms-")
     try:
-        for form, term, utf8 in FORMS:
-            pictures, error = run_form(binary, form, term, utf8, work)
+        for form, term, utf8, extra_env, args in FORMS:
+            pictures, error = run_form(binary, form, term, utf8, extra_env, args, work)
+            where = " ".join([f"TERM={term}"] + [f"{k}={v}" for k, v in extra_env.items()] + args)
             if error:
-                failures.append(f"{form} (TERM={term}): {error}")
+                failures.append(f"{form} ({where}): {error}")
                 continue
             for name, actual in pictures.items():
                 path = os.path.join(GOLDEN, f"forms_{form}_{name}.txt")
@@ -149,7 +155,7 @@ def main():
                     failures.append(f"no golden picture {path} (TELVORA_UPDATE_GOLDEN=1 writes it)")
                     continue
                 if actual != expected:
-                    failures.append(f"{form} (TERM={term}) {name} differs from {path}; "
+                    failures.append(f"{form} ({where}) {name} differs from {path}; "
                                     f"actual:\n{actual}")
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -28,9 +28,10 @@ text "q"
 wait_for "Enter number"
 screen | grep -qF "Help Screen" && fail "the help screen stayed"
 # The colours arrive as the PC showed them: the box behind the version red (not blue) with
-# light red letters, the menu's key letters on blue.
-wait_for_colours $'\e\\[(91|38;5;9)m\e\\[(41|48;5;1)m +Version 6b' "the version box is not light red on red" "Version"
-wait_for_colours $'\e\\[(44|48;5;4)m E ' "the key letter E is not on blue" "Enter number"
+# light red letters, the menu's key letters on blue; by the terminal's sixteen or, with 256
+# colours, by the palette's nearest to the PC's own (203 FF5F5F, 124 AF0000, 19 0000AF).
+wait_for_colours $'\e\\[(91|38;5;9|38;5;203)m\e\\[(41|48;5;1|48;5;124)m +Version 6b' "the version box is not light red on red" "Version"
+wait_for_colours $'\e\\[(44|48;5;4|48;5;19)m E ' "the key letter E is not on blue" "Enter number"
 text "X"
 wait_for "Do you want to save the file ?"
 text "Y"

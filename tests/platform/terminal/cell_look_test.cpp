@@ -239,7 +239,58 @@ TEST(CellLook, PcColoursAsAnsiOnes) {
   for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiColour(pc), expected[pc]) << "PC colour " << pc;
 }
 
-Rendition Colours(short fg, short bg, bool bold = false) {
+// The PC's sixteen as VGA shows them, and the nearest of the 256-colour palette's 16-255
+// (the cube's steps 00 5F 87 AF D7 FF; the grey ramp 08, 12, ..., EE).
+TEST(CellLook, PcColoursByRedGreenBlueAndByThePalette) {
+  struct Case {
+    const char* name;
+    uint32_t rgb;
+    int index;
+  } cases[] = {
+      {"black", 0x000000, 16},      {"blue", 0x0000AA, 19},           {"green", 0x00AA00, 34},
+      {"cyan", 0x00AAAA, 37},       {"red", 0xAA0000, 124},           {"magenta", 0xAA00AA, 127},
+      {"brown", 0xAA5500, 130},     {"light grey", 0xAAAAAA, 248},    {"dark grey", 0x555555, 240},
+      {"light blue", 0x5555FF, 63}, {"light green", 0x55FF55, 83},    {"light cyan", 0x55FFFF, 87},
+      {"light red", 0xFF5555, 203}, {"light magenta", 0xFF55FF, 207}, {"yellow", 0xFFFF55, 227},
+      {"white", 0xFFFFFF, 231},
+  };
+  for (int pc = 0; pc < 16; ++pc) {
+    SCOPED_TRACE(cases[pc].name);
+    EXPECT_EQ(PcRgb(pc), cases[pc].rgb);
+    EXPECT_EQ(PcPaletteIndex(pc), cases[pc].index);
+  }
+}
+
+TEST(CellLook, ColourFormByTheTerminalAndTheChoice) {
+  struct Case {
+    const char* what;
+    ColourAbilities abilities;
+    ColourChoice choice;
+    ColourForm form;
+  } cases[] = {
+      {"256 colours", {256, true, false}, ColourChoice::Pc, ColourForm::PcPalette},
+      {"direct colour", {256, true, true}, ColourChoice::Pc, ColourForm::PcDirect},
+      {"direct colour on eight (COLORTERM)",
+       {8, true, true},
+       ColourChoice::Pc,
+       ColourForm::PcDirect},
+      {"sixteen colours only", {16, true, false}, ColourChoice::Pc, ColourForm::Sixteen},
+      {"eight colours only", {8, true, false}, ColourChoice::Pc, ColourForm::Eight},
+      {"the terminal's own on 256", {256, true, true}, ColourChoice::Terminal, ColourForm::Sixteen},
+      {"the terminal's own on eight", {8, true, false}, ColourChoice::Terminal, ColourForm::Eight},
+      {"no colours asked for", {256, true, true}, ColourChoice::Mono, ColourForm::Mono},
+      {"no setaf: direct colour claimed in vain",
+       {0, false, true},
+       ColourChoice::Pc,
+       ColourForm::Mono},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ColourFormOf(c.abilities, c.choice), c.form);
+  }
+}
+
+Rendition Colours(int fg, int bg, bool bold = false) {
   Rendition r;
   r.foreground = fg;
   r.background = bg;
@@ -294,6 +345,12 @@ TEST(CellLook, EachColourByteInEachColourForm) {
     EXPECT_EQ(RenditionOf(c.attr, ColourForm::Sixteen), c.sixteen);
     EXPECT_EQ(RenditionOf(c.attr, ColourForm::Eight), c.eight);
     EXPECT_EQ(RenditionOf(c.attr, ColourForm::Mono), c.mono);
+    // The PC's own: the sixteen foregrounds and eight backgrounds of the same byte.
+    const int fg = ForegroundOf(c.attr), bg = BackgroundOf(c.attr) & 7;
+    EXPECT_EQ(RenditionOf(c.attr, ColourForm::PcPalette),
+              Colours(PcPaletteIndex(fg), PcPaletteIndex(bg)));
+    EXPECT_EQ(RenditionOf(c.attr, ColourForm::PcDirect),
+              Colours(DirectColour(PcRgb(fg)), DirectColour(PcRgb(bg))));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/codes_probe.h"
 #include "screen/cp437.h"
 
 namespace telvora {
@@ -361,6 +362,7 @@ struct TerminalType {
   bool bce;
   TerminalForms forms;
   bool deferred_wrap = true;  // xenl: after the last column the cursor waits there
+  bool repeats = true;        // carries out REP where the codes have it
 };
 
 TerminalCodes Ecma48Codes(bool utf8) {
@@ -410,6 +412,23 @@ TerminalForms Forms(CharacterForm characters, ColourForm colours, std::string ac
   forms.acsc = std::move(acsc);
   return forms;
 }
+
+// Palette numbers as xterm-256color's setaf and setab give them; red, green and blue as the
+// host sends them.
+std::function<std::string(int)> PaletteAndDirect(int base, int bright_base, int select) {
+  return [=](int c) {
+    if (c & kDirectColour) {
+      return "\x1b[" + std::to_string(select) + ";2;" + std::to_string(c >> 16 & 0xFF) + ";" +
+             std::to_string(c >> 8 & 0xFF) + ";" + std::to_string(c & 0xFF) + "m";
+    }
+    if (c >= 16) return "\x1b[" + std::to_string(select) + ";5;" + std::to_string(c) + "m";
+    return "\x1b[" + std::to_string(c < 8 ? base + c : bright_base + c - 8) + "m";
+  };
+}
+
+// The codes of `type` that its terminal has shown it carries out, by the probe's questions
+// answered as it would answer them.
+ProvenCodes Probe(const TerminalType& type);
 
 std::vector<TerminalType> TerminalTypes() {
   std::vector<TerminalType> types;
@@ -480,6 +499,33 @@ std::vector<TerminalType> TerminalTypes() {
     types.push_back(
         {"vt100", codes, false, Forms(CharacterForm::LineDrawing, ColourForm::Mono, kVt100Acsc)});
   }
+  {  // xterm-256color in the PC's own colours: the palette's nearest, then red, green, blue
+    TerminalCodes codes = Ecma48Codes(true);
+    codes.reset = "\x1b(B\x1b[m";
+    codes.foreground = PaletteAndDirect(30, 90, 38);
+    codes.background = PaletteAndDirect(40, 100, 48);
+    codes.erase = [](int n) { return Csi(n, 'X'); };
+    codes.repeat = [](int n) { return Csi(n, 'b'); };
+    codes.erase_in_colour = true;
+    types.push_back({"xterm-256color, the PC's colours by the palette", codes, true,
+                     Forms(CharacterForm::Utf8, ColourForm::PcPalette)});
+    types.push_back({"xterm-256color, the PC's colours exactly", codes, true,
+                     Forms(CharacterForm::Utf8, ColourForm::PcDirect)});
+  }
+  {  // rxvt-unicode as xterm-256color: terminfo has rep, the terminal ignores it
+    TerminalCodes codes = Ecma48Codes(true);
+    codes.reset = "\x1b(B\x1b[m";
+    codes.foreground = Colours256(30, 90);
+    codes.background = Colours256(40, 100);
+    codes.erase = [](int n) { return Csi(n, 'X'); };
+    codes.repeat = [](int n) { return Csi(n, 'b'); };
+    codes.erase_in_colour = true;
+    TerminalType type{"rxvt-unicode as xterm-256color", codes, true,
+                      Forms(CharacterForm::Utf8, ColourForm::Sixteen)};
+    type.repeats = false;
+    type.codes = WithoutUnproven(codes, Probe(type));
+    types.push_back(type);
+  }
   return types;
 }
 
@@ -493,6 +539,7 @@ class Interpreter {
         utf8_(type.codes.utf8),
         bce_(type.bce),
         deferred_wrap_(type.deferred_wrap),
+        repeats_(type.repeats),
         cells_(width * height) {}
 
   void Feed(const std::string& bytes) {
@@ -656,7 +703,7 @@ class Interpreter {
         }
         break;
       case 'b':
-        for (int k = 0; k < n; ++k) Print(last_);
+        for (int k = 0; k < n && repeats_; ++k) Print(last_);
         return j + 1;  // the deferred wrap stays
       case 'm':
         Sgr(p);
@@ -692,14 +739,18 @@ class Interpreter {
       else if (v == 49)
         rendition_.background = -1;
       else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
-        (v == 38 ? rendition_.foreground : rendition_.background) = static_cast<short>(p[k + 2]);
+        (v == 38 ? rendition_.foreground : rendition_.background) = p[k + 2];
         k += 2;
+      } else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+        (v == 38 ? rendition_.foreground : rendition_.background) =
+            DirectColour(static_cast<uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]));
+        k += 4;
       }
     }
   }
 
   int width_, height_;
-  bool utf8_, bce_, deferred_wrap_;
+  bool utf8_, bce_, deferred_wrap_, repeats_;
   std::vector<OutCell> cells_;
   int row_ = 0, column_ = 0;
   bool wrap_ = false;
@@ -709,6 +760,20 @@ class Interpreter {
   bool cursor_visible_ = true;
   int scrolled_ = 0;
 };
+
+ProvenCodes Probe(const TerminalType& type) {
+  const std::string ask = "\x1b[6n";
+  const CodesProbe probe(type.codes, ask, 25, 80);
+  Interpreter terminal(80, 25, type);
+  std::vector<CursorPosition> answers;
+  const std::string& question = probe.question();
+  for (size_t at = 0, next = 0; (next = question.find(ask, at)) != std::string::npos;
+       at = next + ask.size()) {
+    terminal.Feed(question.substr(at, next - at));
+    answers.push_back({terminal.row() + 1, terminal.column() + 1});
+  }
+  return probe.Judge(answers);
+}
 
 // What a person sees of a cell: a blank without reverse video or an underline shows its
 // background alone.
@@ -996,6 +1061,77 @@ TEST(ScreenWriterOnTerminals, TakesTheCheapestWayByTheTerminalsStrings) {
     put(&picture, 3, 2, "abcdefgh", white_on_blue);
     writer.Update(picture);
     c.change(&picture);
+    EXPECT_EQ(writer.Update(picture), c.expected);
+  }
+}
+
+// Each terminal type's probe proves the codes it has and carries out, and no other.
+TEST(ScreenWriterOnTerminals, ProbeProvesWhatEachTerminalCarriesOut) {
+  for (const TerminalType& type : TerminalTypes()) {
+    SCOPED_TRACE(type.name);
+    const ProvenCodes proven = Probe(type);
+    EXPECT_EQ(proven.repeat, type.codes.repeat != nullptr && type.repeats);
+    EXPECT_EQ(proven.column, type.codes.column != nullptr);
+    EXPECT_EQ(proven.row, type.codes.row != nullptr);
+  }
+}
+
+// rxvt-unicode as xterm-256color: by terminfo's claim a run goes out repeated, the terminal
+// ignores it, and what follows on the row stands too far left; the probe finds the repeat
+// missing and the run goes out written.
+TEST(ScreenWriterOnTerminals, RepeatIgnoredByTheTerminalIsFoundAndNotSent) {
+  TerminalType urxvt = TerminalTypes().back();
+  TerminalCodes claimed = urxvt.codes;
+  claimed.repeat = [](int n) { return Csi(n, 'b'); };
+  urxvt.codes = claimed;
+  const ProvenCodes proven = Probe(urxvt);
+  EXPECT_FALSE(proven.repeat);
+  EXPECT_TRUE(proven.column);
+  EXPECT_TRUE(proven.row);
+
+  Picture picture(80, 25, Glyph(' ', 0x17, urxvt.forms));
+  for (int column = 0; column < 30; ++column) picture.At(5, column) = Glyph('=', 0x1F, urxvt.forms);
+  picture.At(5, 30) = Glyph('x', 0x1E, urxvt.forms);
+  struct Case {
+    const char* what;
+    TerminalCodes codes;
+    bool exact;
+  } cases[] = {{"as terminfo claims", claimed, false},
+               {"as the probe proved", WithoutUnproven(claimed, proven), true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenWriter writer(c.codes);
+    Interpreter terminal(80, 25, urxvt);
+    terminal.Feed(writer.Update(picture));
+    EXPECT_EQ(Difference(terminal, picture, urxvt).empty(), c.exact)
+        << Difference(terminal, picture, urxvt);
+  }
+}
+
+// The PC's colours: by the palette's numbers, or by red, green and blue joined with the
+// other attributes into one sequence.
+TEST(ScreenWriterOnTerminals, PcColoursGoOutAsPaletteNumbersOrRedGreenBlue) {
+  const std::vector<TerminalType> types = TerminalTypes();
+  auto of = [&](const char* name) {
+    return *std::find_if(types.begin(), types.end(),
+                         [&](const TerminalType& t) { return std::string(t.name) == name; });
+  };
+  struct Case {
+    const char* type;
+    std::string expected;
+  } cases[] = {
+      {"xterm-256color, the PC's colours by the palette", "\x1b[1;38;5;227;48;5;19mY"},
+      {"xterm-256color, the PC's colours exactly", "\x1b[1;38;2;255;255;85;48;2;0;0;170mY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TerminalType type = of(c.type);
+    ScreenWriter writer(type.codes);
+    Picture picture(80, 25);
+    writer.Update(picture);
+    OutCell yellow_on_blue = Glyph('Y', 0x1E, type.forms);
+    yellow_on_blue.rendition.bold = true;
+    picture.At(0, 0) = yellow_on_blue;
     EXPECT_EQ(writer.Update(picture), c.expected);
   }
 }
