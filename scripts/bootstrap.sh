@@ -26,6 +26,8 @@ packages=(
   khard abook               # other address books: read our vCards, write vCards we import
   radicale vdirsyncer       # a private CardDAV server and the sync engine for the sync tests
   python3-pyte              # a terminal emulator: counts what the screen writer sends
+  xvfb xdotool imagemagick x11-utils fonts-dejavu  # real terminal emulators under a private
+  xterm rxvt-unicode stterm pterm                  # X server: keys, screenshots, their font
   dpkg-dev file lintian     # the Debian package (dpkg-shlibdeps) and its test
 )
 fuzzing=0
