@@ -159,12 +159,7 @@ cmp -s "$SHORT/phone.dat" "$WORK/short.before" || fail "the short phone.dat was 
 # --- No print server at all: P stops with error 152, and the words say how to set one up.
 PRINTING="$WORK/printing"
 mkdir -p "$PRINTING"
-python3 - "$PRINTING/phone.dat" <<'PY'
-import sys
-record = bytearray(152)
-record[0] = 5; record[1:6] = b"Smith"
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998))
-PY
+write_book "$PRINTING/phone.dat" Smith
 launch "$ELSEWHERE" "CUPS_SERVER=$WORK/no-print-server.sock" "LPDEST=" "PRINTER=" -- -d "$PRINTING"
 wait_for "Telvora"
 text " "
