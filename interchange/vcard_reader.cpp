@@ -459,6 +459,20 @@ Contact ContactOf(const VCard& card) {
   return c;
 }
 
+// A whole text given to READER (a VCardReader or VCardContacts) a physical line at a time, a
+// UTF-8 byte order mark at its start passed over, then its end.
+template <typename Reader>
+void ReadLines(std::string_view text, Reader& reader) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const LineSplitter::Take line = [&reader](std::string_view text, std::string_view) {
+    reader.Line(text);
+  };
+  LineSplitter lines;
+  lines.Feed(text, line);
+  lines.Finish(line);
+  reader.Finish();
+}
+
 }  // namespace
 
 bool VCardProperty::HasType(std::string_view type) const {
@@ -603,16 +617,9 @@ int VCardReader::held_line() const {
 
 VCardsRead ReadVCards(std::string_view text) {
   VCardsRead out;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   VCardReader reader([&out](VCard card) { out.cards.push_back(std::move(card)); },
                      [&out](std::string remark) { out.remarks.push_back(std::move(remark)); });
-  const LineSplitter::Take line = [&reader](std::string_view text, std::string_view) {
-    reader.Line(text);
-  };
-  LineSplitter lines;
-  lines.Feed(text, line);
-  lines.Finish(line);
-  reader.Finish();
+  ReadLines(text, reader);
   return out;
 }
 
@@ -679,15 +686,8 @@ void VCardContacts::Card(const VCard& card) {
 
 ContactsRead ContactsFromVCards(std::string_view text, const std::string& source) {
   ContactsKept kept;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   VCardContacts contacts(source, kept);
-  const LineSplitter::Take line = [&contacts](std::string_view text, std::string_view) {
-    contacts.Line(text);
-  };
-  LineSplitter lines;
-  lines.Feed(text, line);
-  lines.Finish(line);
-  contacts.Finish();
+  ReadLines(text, contacts);
   return std::move(kept.read);
 }
 

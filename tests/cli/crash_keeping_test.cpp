@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,14 +36,7 @@ struct Book {
     KeepBook(table, other_files);
     return ReadFileBytes(other.File("phone.sav"));
   }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(dir.path())) {
-      names.push_back(item.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return FileNames(dir.path()); }
 
   TempDir dir;
   PosixFileSystem files{dir.path().string()};

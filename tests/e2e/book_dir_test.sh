@@ -161,12 +161,7 @@ cmp -s "$SHORT/phone.dat" "$WORK/short.before" || fail "the short phone.dat was 
 # screen is tests/golden/print_fault_no_server.txt), and any key goes back to the menu.
 PRINTING="$WORK/printing"
 mkdir -p "$PRINTING"
-python3 - "$PRINTING/phone.dat" <<'PY'
-import sys
-record = bytearray(152)
-record[0] = 5; record[1:6] = b"Smith"
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998))
-PY
+write_book "$PRINTING/phone.dat" Smith
 cp "$PRINTING/phone.dat" "$WORK/printing.before"
 launch "$ELSEWHERE" "CUPS_SERVER=$WORK/no-print-server.sock" "LPDEST=" "PRINTER=" -- -d "$PRINTING"
 wait_for "Telvora"

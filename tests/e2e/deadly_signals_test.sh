@@ -8,16 +8,8 @@ source "$(dirname "$0")/lib.sh"
 DIR="$WORK/book"
 mkdir -p "$DIR"
 cp "$HELP" "$DIR/phone.hlp"
-python3 - "$DIR/phone.dat" <<'PY'
-import sys
-record = bytearray(152)
-name = b"Smith"
-record[0] = len(name); record[1:1 + len(name)] = name
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998))
-PY
+write_book "$DIR/phone.dat" Smith
 cp "$DIR/phone.dat" "$WORK/book.before"
-
-mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 
 # send WAY PID SIGNAL: kill, sigqueue (with a value, as a real-time signal is sent) or tgkill.
 send() {
@@ -35,30 +27,6 @@ sys.exit(f"{way}: errno {ctypes.get_errno()}" if result != 0 else 0)
 PY
 }
 
-# The names in a book file, one a line.
-names() {
-  python3 - "$1" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-for at in range(0, len(data) - 151, 152):
-    if data[at]:
-        print(data[at + 1:at + 1 + data[at]].decode("latin-1"))
-PY
-}
-
-# An entry begun: its name and address typed, the program at the home phone's digits.
-begin_entry() {
-  text "E"
-  field "What is the Name ?" "Jo"
-  field "What is the Address ?"
-  field "What is the City ?"
-  field "What is the State ?"
-  field "What is the Zip Code ?"
-  wait_for "What is the Phone #"
-  text "40"
-  sleep 0.1
-}
-
 # end_by WAY SIGNAL [PLACE]: the signal sent at an entry begun (or at the menu, where there
 # is nothing to keep) ends the program as a termination.
 end_by() {
@@ -66,21 +34,9 @@ end_by() {
   start_at_menu "$DIR"
   [ "$place" = menu ] && sleep 0.1 || begin_entry
   send "$way" "$(program_pid)" "$number" || fail "could not send $what"
-  local code
-  code=$(wait_exit)
-  [ "$code" = 255 ] || fail "exit code $code after signal $what"
-  expect_terminal_restored
-  [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on after signal $what"
-  cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed after signal $what"
-  if [ "$place" = menu ]; then
-    [ -e "$DIR/phone.sav" ] && fail "phone.sav written for an unchanged book after signal $what"
-    end_program
-    return
-  fi
-  [ "$(stat -c %s "$DIR/phone.sav" 2>/dev/null)" = $((999 * 152)) ] ||
-    fail "no whole phone.sav after signal $what"
-  [ "$(names "$DIR/phone.sav" | tr '\n' ' ')" = "Smith Jo " ] ||
-    fail "phone.sav does not hold the entry begun after signal $what: $(names "$DIR/phone.sav")"
+  local kept="Smith Jo"
+  [ "$place" = menu ] && kept=none
+  expect_outside_end "$DIR" "$(wait_exit)" 255 "after signal $what" "$kept"
   rm -f "$DIR/phone.sav"
   end_program
 }

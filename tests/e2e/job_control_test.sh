@@ -9,7 +9,6 @@ DIR="$WORK/book"
 mkdir -p "$DIR"
 cp "$HELP" "$DIR/phone.hlp"
 
-mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 shows() { [ "$(screen_shown)" = "$1" ]; }
 normal_screen() { [ "$(pane_flags)" = "1,0" ]; }
 

@@ -284,3 +284,70 @@ expect_golden_text() {
   diff <(sed -n '2,26p' "$golden" | sed 's/ *$//') <(screen | sed 's/ *$//') > "$WORK/golden.diff" ||
     fail "the screen differs from $golden: $(cat "$WORK/golden.diff")"
 }
+
+# write_book FILE [NAME ...]: a whole phone.dat (999 free records) with an entry of each NAME,
+# its name alone, in the first slots.
+write_book() {
+  python3 - "$@" <<'PY'
+import os, sys
+path, names = sys.argv[1], [os.fsencode(name) for name in sys.argv[2:]]
+book = bytearray(999 * 152)
+for slot, name in enumerate(names):
+    assert 0 < len(name) <= 25, name
+    book[slot * 152] = len(name)
+    book[slot * 152 + 1:slot * 152 + 1 + len(name)] = name
+open(path, "wb").write(bytes(book))
+PY
+}
+
+# book_names FILE: the names in a book file, one a line, in slot order.
+book_names() {
+  python3 - "$1" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+for at in range(0, len(data) - 151, 152):
+    if data[at]:
+        print(data[at + 1:at + 1 + data[at]].decode("latin-1"))
+PY
+}
+
+# The pane's mouse reporting (any motion, buttons, SGR form): 000 when it is off.
+mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
+
+# An entry begun at the main menu: the name Jo, the address fields passed with Enter, the
+# program at the home phone's digits with 40 typed.
+begin_entry() {
+  text "E"
+  field "What is the Name ?" "Jo"
+  field "What is the Address ?"
+  field "What is the City ?"
+  field "What is the State ?"
+  field "What is the Zip Code ?"
+  wait_for "What is the Phone #"
+  text "40"
+  sleep 0.1
+}
+
+# expect_outside_end DIR END WANTED WHAT [KEPT]: after the program on the book in DIR (its
+# phone.dat copied to $WORK/book.before) was ended from outside (a signal, a fault), it ended
+# as WANTED (END, the exit code or how it ended, is what it did), the terminal is as it was,
+# mouse reporting off, phone.dat untouched, and phone.sav as KEPT says: "-" (the default) not
+# looked at, "none" not written, else a whole book holding the names KEPT (spaces between).
+# WHAT ends each failure message ("after SIGTERM at the menu").
+expect_outside_end() {
+  local dir=$1 end=$2 wanted=$3 what=$4 kept=${5:--}
+  [ "$end" = "$wanted" ] || fail "ended with $end, not $wanted, $what"
+  expect_terminal_restored
+  [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on $what: $(mouse_flags)"
+  cmp -s "$dir/phone.dat" "$WORK/book.before" || fail "phone.dat changed $what"
+  case $kept in
+    -) ;;
+    none) [ ! -e "$dir/phone.sav" ] || fail "phone.sav written for an unchanged book $what" ;;
+    *)
+      [ "$(stat -c %s "$dir/phone.sav" 2>/dev/null)" = $((999 * 152)) ] ||
+        fail "no whole phone.sav $what"
+      [ "$(book_names "$dir/phone.sav" | tr '\n' ' ')" = "$kept " ] ||
+        fail "phone.sav holds $(book_names "$dir/phone.sav" | tr '\n' ' ')not $kept $what"
+      ;;
+  esac
+}

@@ -10,12 +10,7 @@ source "$(dirname "$0")/lib.sh"
 
 DIR="$WORK/book"
 mkdir -p "$DIR"
-python3 - "$DIR/phone.dat" <<'PY'
-import sys
-record = bytearray(152)
-record[0] = 5; record[1:6] = b"Smith"
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998))
-PY
+write_book "$DIR/phone.dat" Smith
 cp "$DIR/phone.dat" "$WORK/book.before"
 BOOK=$(readlink -f "$DIR/phone.dat")
 LINKED="$WORK/linked"

@@ -19,13 +19,7 @@ STEP=25000
 DIR="$WORK/book"
 mkdir -p "$DIR"
 cp "$HELP" "$DIR/phone.hlp"
-python3 - "$DIR/phone.dat" <<'PY'
-import sys
-record = bytearray(152)
-name = b"Ada Lovelace"
-record[0] = len(name); record[1:1 + len(name)] = name
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998))
-PY
+write_book "$DIR/phone.dat" "Ada Lovelace"
 cp "$DIR/phone.dat" "$WORK/book.before"
 # The dynamic loader's own refusal: exit 127 and a line.
 unloadable() { [ "$1" = 127 ] && [ "$(grep -c . "$2")" = 1 ]; }

@@ -8,14 +8,7 @@ source "$(dirname "$0")/cups_lib.sh"
 start_silent_scheduler
 BOOK="$WORK/book"
 mkdir -p "$BOOK"
-python3 - "$BOOK/phone.dat" <<'PY'
-import sys
-
-book = bytearray(999 * 152)
-book[0] = 10
-book[1:11] = b"Adams, Ann"
-open(sys.argv[1], "wb").write(bytes(book))
-PY
+write_book "$BOOK/phone.dat" "Adams, Ann"
 
 # Starts the program, passes the title and answers P and Y (at $asked, in nanoseconds);
 # comes back once the program waits on the scheduler.

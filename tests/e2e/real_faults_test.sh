@@ -24,38 +24,8 @@ chmod +x "$BIN"
 DIR="$WORK/book"
 mkdir -p "$DIR"
 cp "$HELP" "$DIR/phone.hlp"
-python3 - "$DIR/phone.dat" <<'PY'
-import sys
-record = bytearray(152)
-name = b"Smith"
-record[0] = len(name); record[1:1 + len(name)] = name
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998))
-PY
+write_book "$DIR/phone.dat" Smith
 cp "$DIR/phone.dat" "$WORK/book.before"
-
-mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
-
-names() {
-  python3 - "$1" <<'PY'
-import sys
-data = open(sys.argv[1], "rb").read()
-for at in range(0, len(data) - 151, 152):
-    if data[at]:
-        print(data[at + 1:at + 1 + data[at]].decode("latin-1"))
-PY
-}
-
-begin_entry() {
-  text "E"
-  field "What is the Name ?" "Jo"
-  field "What is the Address ?"
-  field "What is the City ?"
-  field "What is the State ?"
-  field "What is the Zip Code ?"
-  wait_for "What is the Phone #"
-  text "40"
-  sleep 0.1
-}
 
 ended() { [ -s "$WORK/end" ] && [ -s "$WORK/stty.after" ]; }
 
@@ -73,22 +43,11 @@ fault_at() {
     [ -s "$WORK/end.pid" ] && kill -KILL "$(cat "$WORK/end.pid")" 2>/dev/null
     fail "the program did not end at a fault ($kind at the $place)"
   fi
-  local end
-  end=$(cat "$WORK/end")
-  [ "$end" = "signal $(kill -l "$signal_name")" ] ||
-    fail "the program did not die of SIG$signal_name at a fault ($kind at the $place): $end"
-  expect_terminal_restored
-  [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on after a fault ($kind)"
-  cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed at a fault ($kind)"
+  local kept="Smith Jo"
+  [ "$place" = menu ] && kept=none
+  expect_outside_end "$DIR" "$(cat "$WORK/end")" "signal $(kill -l "$signal_name")" \
+    "at a fault ($kind at the $place)" "$kept"
   ls "$DIR" | grep -q '^phone\.sav\.' && fail "a temporary file left at a fault ($kind): $(ls "$DIR")"
-  if [ "$place" = menu ]; then
-    [ -e "$DIR/phone.sav" ] && fail "phone.sav written for an unchanged book at a fault ($kind)"
-  else
-    [ "$(stat -c %s "$DIR/phone.sav" 2>/dev/null)" = $((999 * 152)) ] ||
-      fail "no whole phone.sav at a fault ($kind)"
-    [ "$(names "$DIR/phone.sav" | tr '\n' ' ')" = "Smith Jo " ] ||
-      fail "phone.sav does not hold the entry begun at a fault ($kind): $(names "$DIR/phone.sav")"
-  fi
   end_program
 }
 

@@ -15,12 +15,8 @@ SCRIPT
 chmod 0755 "$WORK/as_nobody.sh"
 
 # The old book: one entry, and bytes beyond the book's length that a save writes back.
-python3 - "$WORK/old.dat" <<'PY'
-import sys
-record = bytearray(152)
-record[0] = 5; record[1:6] = b"Smith"
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998) + b"tail beyond the book")
-PY
+write_book "$WORK/old.dat" Smith
+printf 'tail beyond the book' >> "$WORK/old.dat"
 
 # save_in DIR [as_nobody]: one session in DIR that types an entry and saves with X, Y.
 save_in() {

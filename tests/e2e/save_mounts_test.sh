@@ -11,12 +11,8 @@ if [ -z "${TELVORA_MOUNT_NAMESPACE-}" ]; then
 fi
 source "$(dirname "$0")/lib.sh"
 
-python3 - "$WORK/old.dat" <<'PY'
-import sys
-record = bytearray(152)
-record[0] = 5; record[1:6] = b"Smith"
-open(sys.argv[1], "wb").write(bytes(record) + bytes(152 * 998) + b"tail beyond the book")
-PY
+write_book "$WORK/old.dat" Smith
+printf 'tail beyond the book' >> "$WORK/old.dat"
 
 save_in() {
   start_at_menu "$1"

@@ -7,17 +7,8 @@ source "$(dirname "$0")/lib.sh"
 DIR="$WORK/book"
 mkdir -p "$DIR"
 cp "$HELP" "$DIR/phone.hlp"
-python3 - "$DIR/phone.dat" <<'PY'
-import sys
-record = bytearray(152)
-name = b"Smith"
-record[0] = len(name); record[1:1 + len(name)] = name
-sys.stdout = open(sys.argv[1], "wb")
-sys.stdout.write(bytes(record) + bytes(152 * 998))
-PY
+write_book "$DIR/phone.dat" Smith
 cp "$DIR/phone.dat" "$WORK/book.before"
-
-mouse_flags() { tmux -L "$SOCKET" display -p '#{mouse_any_flag}#{mouse_button_flag}#{mouse_sgr_flag}'; }
 
 # Brings the program to one kind of key read.
 reach() {
@@ -42,16 +33,11 @@ for place in menu field digit number; do
     else
       kill -s "$way" "$(program_pid)"
     fi
-    code=$(wait_exit)
-    [ "$code" = 255 ] || fail "exit code $code after $way at the $place"
-    expect_terminal_restored
-    [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on after $way at the $place: $(mouse_flags)"
-    cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed after $way at the $place"
     # An entry begun is in the book in memory, so the stop kept it in phone.sav; the next
     # start would offer it back. Every run here starts from phone.dat alone.
-    if [ "$place" = digit ]; then
-      [ -f "$DIR/phone.sav" ] || fail "the entry begun was not kept after $way at the $place"
-    fi
+    kept=-
+    [ "$place" = digit ] && kept="Smith Jo"
+    expect_outside_end "$DIR" "$(wait_exit)" 255 "after $way at the $place" "$kept"
     rm -f "$DIR/phone.sav"
     end_program
   done
@@ -64,11 +50,7 @@ for place in menu field; do
     reach "$place"
     sleep 0.1
     kill -s "$way" "$(program_pid)"
-    code=$(wait_exit)
-    [ "$code" = 255 ] || fail "exit code $code after SIG$way at the $place"
-    expect_terminal_restored
-    [ "$(mouse_flags)" = 000 ] || fail "mouse reporting left on after SIG$way at the $place"
-    cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed after SIG$way at the $place"
+    expect_outside_end "$DIR" "$(wait_exit)" 255 "after SIG$way at the $place"
     end_program
   done
 done
@@ -93,7 +75,5 @@ keys Enter
 wait_for "What is the Address ?"
 screen | grep -qF "Ada Lovel" || fail "the name typed around the resize was not kept"
 keys C-c
-[ "$(wait_exit)" = 255 ] || fail "exit code after the resize test"
-expect_terminal_restored
-cmp -s "$DIR/phone.dat" "$WORK/book.before" || fail "phone.dat changed"
+expect_outside_end "$DIR" "$(wait_exit)" 255 "after Ctrl-C at the resize test"
 echo "PASS"

@@ -6,13 +6,11 @@ a visible escape such as \\x1b, byte for byte as expected.
 
 Usage: controls_test.py TELVORA_BINARY
 """
-import fcntl
 import os
 import subprocess
 import sys
-import tempfile
 
-from tool_lib import check, finish, telvora, write_book
+from tool_lib import book_locked, check, run_tests, telvora, write_book
 
 CRLF = "\r\n"
 
@@ -147,12 +145,10 @@ def test_start(binary, work):
           f"a directory that cannot be made: {result.returncode} {result.stderr!r}")
     book = os.path.join(work, "in use\x1b[2J\x07")
     os.makedirs(book)
-    with open(os.path.join(book, "phone.dat.lock"), "a+") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    with book_locked(book):
         program = subprocess.run([binary, "-d", book], capture_output=True,
                                  stdin=subprocess.DEVNULL, timeout=60)
         tool = telvora(binary, book, "find", "x")
-        fcntl.flock(lock, fcntl.LOCK_UN)
     for what, result in (("the program", program), ("find", tool)):
         check_clean(result, f"{what} on a book in use")
         check(result.returncode == 1 and
@@ -165,15 +161,5 @@ def test_start(binary, work):
           in result.stdout, "--help: the book's directory is not named with escapes")
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as work:
-        test_import(binary, work)
-        test_sync(binary, work)
-        test_find(binary, work)
-        test_start(binary, work)
-    return finish("controls")
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests("controls", test_import, test_sync, test_find, test_start))

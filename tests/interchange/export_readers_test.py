@@ -6,13 +6,12 @@ python3-vobject and the CSV with Python's csv module, with the book's fields; th
 Usage: export_readers_test.py TELVORA_BINARY
 """
 import csv
-import fcntl
 import io
 import os
 import sys
 import tempfile
 
-from tool_lib import check, finish, phone, telvora, telvora_to_full, write_book
+from tool_lib import book_locked, check, finish, phone, telvora, telvora_to_full, write_book
 
 try:
     import vobject
@@ -126,10 +125,8 @@ def test_exit_codes(binary, directory):
         check(result.returncode == 2, f"{words}: exit {result.returncode}")
         check(b"Usage: telvora" in result.stderr, f"{words}: no usage")
     # The full-screen program's lock: the same one-line message, exit 1, nothing written.
-    with open(os.path.join(directory, "phone.dat.lock"), "a+") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    with book_locked(directory):
         result = run(binary, directory)
-        fcntl.flock(lock, fcntl.LOCK_UN)
     check(result.returncode == 1, f"locked: exit {result.returncode}")
     check(b"is in use" in result.stderr and result.stderr.count(b"\n") == 1,
           f"locked: message {result.stderr!r}")

@@ -6,13 +6,12 @@ empty book, is the same phone.dat, byte for byte.
 
 Usage: import_test.py TELVORA_BINARY
 """
-import fcntl
 import os
 import re
 import sys
-import tempfile
 
-from tool_lib import SLOTS, check, finish, read_book, telvora, telvora_to_full, write_book
+from tool_lib import (SLOTS, book_locked, check, read_book, run_tests, telvora, telvora_to_full,
+                      write_book)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
@@ -126,11 +125,9 @@ def test_in_use(binary, work):
     book = os.path.join(work, "used")
     write_book(book, ENTRIES[:1])
     before = read_book(book)
-    with open(os.path.join(book, "phone.dat.lock"), "a+") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    with book_locked(book):
         result = telvora(binary, book, "import", os.path.join(FIXTURES, "phone_4_0.vcf"))
         found = telvora(binary, book, "find", "smith")
-        fcntl.flock(lock, fcntl.LOCK_UN)
     check(result.returncode == 1, f"in use: exit {result.returncode}")
     check(re.fullmatch(rb"telvora: the book \S+/phone.dat is in use by (process \d+|another process)\n",
                        result.stderr) is not None, f"in use: message {result.stderr!r}")
@@ -155,16 +152,6 @@ def test_full(binary, work):
     check(data[152 * (SLOTS - 1):][0] != 0, "full: the last slot is free")
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as work:
-        test_round_trip(binary, work)
-        test_fixtures(binary, work)
-        test_dry_run(binary, work)
-        test_in_use(binary, work)
-        test_full(binary, work)
-    return finish("import")
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests("import", test_round_trip, test_fixtures, test_dry_run, test_in_use,
+                       test_full))

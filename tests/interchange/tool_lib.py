@@ -1,10 +1,13 @@
 """What the tests of telvora's command-line tools share: phone.dat images built from and
 read back into dicts of field values (Unicode, stored in code page 437), the binary run on a
-book directory, and checks that count their failures.
+book directory, the book's lock held, and checks that count their failures.
 """
+import contextlib
+import fcntl
 import os
 import subprocess
 import sys
+import tempfile
 
 # Each field's (length byte offset, capacity) in a 152-byte record, in the order of KEYS.
 LAYOUT = [(0, 25), (26, 25), (52, 25), (78, 15), (94, 5), (100, 3), (104, 3), (108, 4),
@@ -95,3 +98,23 @@ def telvora_to_full(binary, directory, *words):
     with open("/dev/full", "wb") as full:
         return subprocess.run([binary, "-d", directory, *words], stdout=full,
                               stderr=subprocess.PIPE, timeout=60)
+
+
+@contextlib.contextmanager
+def book_locked(directory):
+    """The book in DIRECTORY held by this process's lock, as a running copy holds it, for the
+    length of the block."""
+    with open(os.path.join(directory, "phone.dat.lock"), "a+") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+        fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def run_tests(name, *tests):
+    """Each of TESTS called as test(binary, work): the binary named by the first argument,
+    one temporary directory for them all; the exit code as finish() gives it."""
+    binary = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as work:
+        for test in tests:
+            test(binary, work)
+    return finish(name)

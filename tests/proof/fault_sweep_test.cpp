@@ -8,7 +8,6 @@
 // goes on to its save.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -88,14 +87,7 @@ struct Session {
   RunResult Run() { return RunProgram(program); }
   std::string Book() const { return ReadFileBytes(dir.File("phone.dat")); }
   std::string Kept() const { return ReadFileBytes(dir.File("phone.sav")); }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
-      names.push_back(item.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Files() const { return FileNames(dir.path()); }
 
   TempDir dir;
   PosixFileSystem posix{dir.path().string()};

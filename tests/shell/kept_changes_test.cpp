@@ -2,7 +2,6 @@
 // and offered back at the next start.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <new>
@@ -50,14 +49,7 @@ struct Session {
   }
   std::string File(const std::string& name) const { return dir.File(name); }
   std::string Bytes(const std::string& name) const { return ReadFileBytes(File(name)); }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(dir.path())) {
-      names.push_back(item.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return FileNames(dir.path()); }
 
   TempDir dir;
   PosixFileSystem posix{dir.path().string()};

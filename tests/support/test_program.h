@@ -32,6 +32,8 @@ class TempDir {
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The names of the files in DIRECTORY, sorted: what a run left beside the book.
+std::vector<std::string> FileNames(const std::filesystem::path& directory);
 
 // The texts of one entry, in field order; missing ones are empty.
 struct EntryTexts {

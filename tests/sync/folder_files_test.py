@@ -7,15 +7,13 @@ and a sync refused by the book's lock does not make its folder.
 
 Usage: folder_files_test.py TELVORA_BINARY
 """
-import fcntl
 import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "interchange"))
-from tool_lib import check, finish, read_book, write_book  # noqa: E402
+from tool_lib import book_locked, check, read_book, run_tests, write_book  # noqa: E402
 
 GUARD = 60  # against a hang, not a measure
 ENTRIES = [dict(name="Ann Smith", area="407", exchange="555", line="0100"),
@@ -110,23 +108,12 @@ def test_lock_refuses(binary, work):
     book = os.path.join(work, "locked-book")
     write_book(book, ENTRIES)
     folder = os.path.join(work, "locked-cards")
-    with open(os.path.join(book, "phone.dat.lock"), "a+") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
+    with book_locked(book):
         result = sync(binary, book, folder)
-        fcntl.flock(lock, fcntl.LOCK_UN)
     check(result.returncode == 1 and b"is in use" in result.stderr,
           f"locked: {result.returncode} {result.stderr!r}")
     check(not os.path.exists(folder), "locked: the folder was made")
 
 
-def main():
-    binary = os.path.abspath(sys.argv[1])
-    with tempfile.TemporaryDirectory() as work:
-        test_hostile_state(binary, work)
-        test_hostile_cards(binary, work)
-        test_lock_refuses(binary, work)
-    return finish("folder_files")
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_tests("folder_files", test_hostile_state, test_hostile_cards, test_lock_refuses))
