@@ -21,9 +21,9 @@
 #include "interchange/find_command.h"
 #include "interchange/import_command.h"
 #include "platform/cups/cups_printer.h"
-#include "platform/ncurses/terminal_host.h"
-#include "platform/ncurses/terminal_signals.h"
 #include "platform/posix/book_lock.h"
+#include "platform/tty/terminal_host.h"
+#include "platform/tty/terminal_signals.h"
 #include "shell/help.h"
 #include "shell/main_routine.h"
 #include "store/data_file.h"
@@ -41,6 +41,20 @@ bool Exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
 }
+
+// The commands beside the full-screen program: each reads or changes the book and ends,
+// without a screen. The command line has taken only these names.
+struct Tool {
+  const char* name;
+  int (*run)(const std::vector<std::string>& words, const std::string& book_dir, std::time_t now);
+};
+constexpr Tool kTools[] = {
+    {"export", telvora::RunExport},
+    {"import", [](const std::vector<std::string>& words, const std::string& book_dir,
+                  std::time_t) { return telvora::RunImport(words, book_dir); }},
+    {"find", telvora::RunFind},
+    {"sync", telvora::RunSync},
+};
 
 // The crash keeper wired to the signal handlers while the keeping lives.
 class CrashKeeperWired {
@@ -78,22 +92,11 @@ int Run(int argc, char** argv) {
   // an empty book, not made. A file past the size limit (ulimit -f) is an error it reports
   // (EFBIG), not a signal that ends it.
   if (!line.command.empty()) std::signal(SIGXFSZ, SIG_IGN);
-  if (!line.command.empty() && line.command[0] == "export") {
-    return telvora::RunExport(
-        std::vector<std::string>(line.command.begin() + 1, line.command.end()), book_dir,
-        std::time(nullptr));
-  }
-  if (!line.command.empty() && line.command[0] == "import") {
-    return telvora::RunImport(
-        std::vector<std::string>(line.command.begin() + 1, line.command.end()), book_dir);
-  }
-  if (!line.command.empty() && line.command[0] == "find") {
-    return telvora::RunFind(std::vector<std::string>(line.command.begin() + 1, line.command.end()),
-                            book_dir, std::time(nullptr));
-  }
-  if (!line.command.empty() && line.command[0] == "sync") {
-    return telvora::RunSync(std::vector<std::string>(line.command.begin() + 1, line.command.end()),
-                            book_dir, std::time(nullptr));
+  if (!line.command.empty()) {
+    const std::vector<std::string> words(line.command.begin() + 1, line.command.end());
+    for (const Tool& tool : kTools) {
+      if (line.command[0] == tool.name) return tool.run(words, book_dir, std::time(nullptr));
+    }
   }
   if (const std::string error = telvora::MakeBookDir(book_dir); !error.empty()) {
     std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(error).c_str());

@@ -14,7 +14,7 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 
 packages=(
   cmake g++ make            # the build
-  libncurses-dev            # ncursesw, the terminal
+  libncurses-dev            # the terminfo library (libtinfo) and its headers
   libcups2-dev cups-client  # libcups, the printer stream, and lpstat for the tests
   cups                      # a private print scheduler for the printing tests
   cups-filters              # a queue with a driver (Generic PDF Printer) for them

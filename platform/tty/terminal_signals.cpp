@@ -1,4 +1,4 @@
-#include "platform/ncurses/terminal_signals.h"
+#include "platform/tty/terminal_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/ncurses/terminal_host.h"
+#include "platform/tty/terminal_host.h"
 
 // The terminfo library (libtinfo) only: the screen is drawn, and the modes are set, here.
 // Declared as in term.h, whose capability macros (lines, columns, ...) would clash with
@@ -30,7 +30,7 @@ int del_curterm(struct term* terminal);
 #include <functional>
 
 #include "platform/events/event_queue.h"
-#include "platform/ncurses/terminal_signals.h"
+#include "platform/tty/terminal_signals.h"
 #include "platform/posix/posix_files.h"
 #include "platform/terminal/cell_look.h"
 #include "platform/terminal/codes_probe.h"
@@ -161,21 +161,21 @@ constexpr int kProbeWaitMs = 150;
 // The keys the host takes for itself.
 constexpr uint8_t kCtrlL = 12, kCtrlZ = 26;
 
-class NcursesTerminal final : public TerminalHost, private EventSource {
+class TtyTerminal final : public TerminalHost, private EventSource {
  public:
-  NcursesTerminal(ScreenModel& screen, Printer& printer, std::string directory,
+  TtyTerminal(ScreenModel& screen, Printer& printer, std::string directory,
                   ColourChoice colours)
       : screen_(screen),
         printer_(printer),
         files_(std::move(directory), terminal_signals::HangupArrived),
         colour_choice_(colours) {}
-  ~NcursesTerminal() override {
+  ~TtyTerminal() override {
     Close("");
     if (output_fd_ != STDOUT_FILENO) close(output_fd_);
     del_curterm(set_curterm(nullptr));
   }
-  NcursesTerminal(const NcursesTerminal&) = delete;
-  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+  TtyTerminal(const TtyTerminal&) = delete;
+  TtyTerminal& operator=(const TtyTerminal&) = delete;
 
   bool Start(std::string* error);
   void Close(std::string_view final_line) override;
@@ -285,7 +285,7 @@ class NcursesTerminal final : public TerminalHost, private EventSource {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-bool NcursesTerminal::Start(std::string* error) {
+bool TtyTerminal::Start(std::string* error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     *error = "standard input and output must be a terminal";
     return false;
@@ -361,7 +361,7 @@ bool NcursesTerminal::Start(std::string* error) {
   return true;
 }
 
-void NcursesTerminal::ProbeCodes() {
+void TtyTerminal::ProbeCodes() {
   const CodesProbe probe(ClaimedCodes(), ExpandedCapability("u7"), rows_, columns_);
   if (probe.question().empty()) return;
   WriteAll(probe.question());
@@ -384,7 +384,7 @@ void NcursesTerminal::ProbeCodes() {
   decoder_.Feed(keys, NowMs());
 }
 
-void NcursesTerminal::FeedInput(std::string_view bytes) {
+void TtyTerminal::FeedInput(std::string_view bytes) {
   std::string keys;
   if (answers_.awaited() > 0 || answers_.WaitMs(NowMs()) >= 0) {
     answers_.Feed(bytes, NowMs(), &keys);
@@ -394,7 +394,7 @@ void NcursesTerminal::FeedInput(std::string_view bytes) {
   decoder_.Feed(bytes, NowMs());
 }
 
-TerminalForms NcursesTerminal::Forms() const {
+TerminalForms TtyTerminal::Forms() const {
   TerminalForms forms;
   ColourAbilities abilities;
   abilities.colours = tigetnum("colors");
@@ -415,7 +415,7 @@ TerminalForms NcursesTerminal::Forms() const {
   return forms;
 }
 
-TerminalCodes NcursesTerminal::ClaimedCodes() const {
+TerminalCodes TtyTerminal::ClaimedCodes() const {
   TerminalCodes codes;
   const std::string cup = Capability("cup");
   codes.move = [cup](int row, int column) { return Expanded(tiparm(cup.c_str(), row, column)); };
@@ -465,7 +465,7 @@ TerminalCodes NcursesTerminal::ClaimedCodes() const {
   return codes;
 }
 
-std::string NcursesTerminal::ResetCodes() {
+std::string TtyTerminal::ResetCodes() {
   std::string reset = ExpandedCapability("sgr0") + ExpandedCapability("cnorm");
   if (mouse_on_) reset += kMouseOff;
   if (shape_settable_) reset += kCursorReset;
@@ -473,7 +473,7 @@ std::string NcursesTerminal::ResetCodes() {
   return reset;
 }
 
-void NcursesTerminal::Close(std::string_view final_line) {
+void TtyTerminal::Close(std::string_view final_line) {
   if (!open_) return;
   open_ = false;
   terminal_signals::SetTerminalHeld(false);
@@ -487,7 +487,7 @@ void NcursesTerminal::Close(std::string_view final_line) {
   if (!final_line.empty()) WriteAll(final_line);
 }
 
-std::string NcursesTerminal::StartCodes() const {
+std::string TtyTerminal::StartCodes() const {
   // As curses starts: the line-drawing set enabled, the alternate screen, the scrolling
   // region the whole window, attributes and insert mode off, automatic margins as terminfo
   // has them, eight-bit input (meta) on, the screen cleared.
@@ -502,7 +502,7 @@ std::string NcursesTerminal::StartCodes() const {
   return codes + ExpandedCapability("smm") + ExpandedCapability("clear");
 }
 
-void NcursesTerminal::LeaveTerminal() {
+void TtyTerminal::LeaveTerminal() {
   std::string bytes = ResetCodes();
   // As curses leaves: on the last line, out of the alternate screen, at the start of the
   // line, the keypad in its usual mode.
@@ -512,11 +512,11 @@ void NcursesTerminal::LeaveTerminal() {
   SetModes(saved_termios_, hangup_ ? TCSANOW : TCSADRAIN);
 }
 
-void NcursesTerminal::EnterTerminal() {
+void TtyTerminal::EnterTerminal() {
   WriteAll(ExpandedCapability("enacs") + ExpandedCapability("smcup"));
 }
 
-void NcursesTerminal::Suspend() {
+void TtyTerminal::Suspend() {
   if (hangup_) return;
   if (!suspended_) {
     LeaveTerminal();
@@ -528,7 +528,7 @@ void NcursesTerminal::Suspend() {
   Resume();
 }
 
-void NcursesTerminal::Resume() {
+void TtyTerminal::Resume() {
   if (hangup_) return;
   // Continued in the background (bg), the program is stopped again here (SIGTTOU) until
   // fg continues it; the modes are set once it is in the foreground. A terminal that
@@ -545,18 +545,18 @@ void NcursesTerminal::Resume() {
   HandleResize();
 }
 
-void NcursesTerminal::Refresh() {
+void TtyTerminal::Refresh() {
   writer_.emplace(Codes());
   mouse_on_ = false;
   shape_sent_ = CursorShape::Hidden;
   redraw_needed_ = true;
 }
 
-void NcursesTerminal::Beep() {
+void TtyTerminal::Beep() {
   if (!suspended_) WriteAll(bell_);
 }
 
-void NcursesTerminal::WriteAll(std::string_view bytes) {
+void TtyTerminal::WriteAll(std::string_view bytes) {
   const auto start = std::chrono::steady_clock::now();
   while (!bytes.empty() && !output_stuck_) {
     const bool ending = terminal_signals::HangupArrived();
@@ -584,7 +584,7 @@ void NcursesTerminal::WriteAll(std::string_view bytes) {
   }
 }
 
-uint64_t NcursesTerminal::NowMs() {
+uint64_t TtyTerminal::NowMs() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::steady_clock::now() - start_)
                                    .count());
@@ -592,11 +592,11 @@ uint64_t NcursesTerminal::NowMs() {
 
 // --- Drawing -------------------------------------------------------------------------
 
-Picture NcursesTerminal::Blank() const {
+Picture TtyTerminal::Blank() const {
   return Picture(columns_, rows_, look_.Of(Cell{' ', Attr(7, 0)}));
 }
 
-void NcursesTerminal::Draw() {
+void TtyTerminal::Draw() {
   const Cursor& cursor = screen_.cursor();
   place_.Frame([this](int row, int column) { return look_.Of(screen_.At(column + 1, row + 1)); },
                {cursor.shape != CursorShape::Hidden, cursor.row - 1, cursor.column - 1}, &frame_);
@@ -612,7 +612,7 @@ void NcursesTerminal::Draw() {
   WriteAll(bytes);
 }
 
-void NcursesTerminal::ShowSizeNotice() {
+void TtyTerminal::ShowSizeNotice() {
   Picture picture = Blank();
   const std::string size = "(now " + std::to_string(columns_) + " x " + std::to_string(rows_) + ")";
   const std::string lines[] = {"Please make this window larger:", "Telvora needs 80 x 25.", size};
@@ -625,7 +625,7 @@ void NcursesTerminal::ShowSizeNotice() {
   WriteAll(writer_->Update(picture));
 }
 
-void NcursesTerminal::Present() {
+void TtyTerminal::Present() {
   // Nothing is drawn while the terminal is the user's (the program stopped, or continued
   // in the background) or too small; the break key typed at the notice lets the program
   // go on to its stop, the notice still shown.
@@ -639,7 +639,7 @@ void NcursesTerminal::Present() {
 
 // --- Input ---------------------------------------------------------------------------
 
-void NcursesTerminal::HandleResize() {
+void TtyTerminal::HandleResize() {
   struct winsize size = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     rows_ = size.ws_row;
@@ -650,7 +650,7 @@ void NcursesTerminal::HandleResize() {
   redraw_needed_ = true;
 }
 
-void NcursesTerminal::Pump(int wait_ms) {
+void TtyTerminal::Pump(int wait_ms) {
   for (const int wait : {decoder_.WaitMs(NowMs()), answers_.WaitMs(NowMs())}) {
     if (wait >= 0 && (wait_ms < 0 || wait < wait_ms)) wait_ms = wait;
   }
@@ -699,17 +699,17 @@ void NcursesTerminal::Pump(int wait_ms) {
   }
 }
 
-void NcursesTerminal::WaitForInput(int wait_ms) {
+void TtyTerminal::WaitForInput(int wait_ms) {
   Pump(wait_ms);
   if (redraw_needed_) Present();
 }
 
-bool NcursesTerminal::EndWanted() {
+bool TtyTerminal::EndWanted() {
   if (open_ && !hangup_) Pump(0);
   return hangup_ || break_came_ || terminal_signals::HangupArrived();
 }
 
-void NcursesTerminal::HangUp() {
+void TtyTerminal::HangUp() {
   hangup_ = true;
   events_.Arrive(InputEvent::Hang());
 }
@@ -719,7 +719,7 @@ void NcursesTerminal::HangUp() {
 std::unique_ptr<TerminalHost> TerminalHost::Open(ScreenModel& screen, Printer& printer,
                                                  const std::string& directory, ColourChoice colours,
                                                  std::string* error) {
-  auto terminal = std::make_unique<NcursesTerminal>(screen, printer, directory, colours);
+  auto terminal = std::make_unique<TtyTerminal>(screen, printer, directory, colours);
   if (!terminal->Start(error)) return nullptr;
   return terminal;
 }
