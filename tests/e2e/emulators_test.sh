@@ -85,6 +85,7 @@ colour_form() {
 # under TERM; sets WINDOW to the emulator's window and OUT to the run's directory.
 start_emulator() {
   OUT="$WORK/$3"
+  rm -rf "$OUT"
   mkdir -p "$OUT"
   cp -r "$WORK/book" "$OUT/book"
   cat >"$OUT/run.sh" <<SCRIPT
@@ -190,7 +191,12 @@ session() {
 
 # run EMULATOR TERM: one session; its screenshots in $WORK/EMULATOR-TERM.
 run() {
-  start_emulator "$1" "$2" "$1-$2" || { echo "no window of $1 appeared" >&2; return 1; }
+  # A machine under load may lose an emulator's first start: it gets a second one.
+  if ! start_emulator "$1" "$2" "$1-$2"; then
+    kill_emulator
+    start_emulator "$1" "$2" "$1-$2" ||
+      { echo "no window of $1 appeared: $(tail -n 3 "$OUT/emulator.log")" >&2; return 1; }
+  fi
   session || { kill_emulator; return 1; }
   local screen failed=0
   for screen in $SCREENS; do
