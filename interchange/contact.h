@@ -17,6 +17,13 @@ struct Contact {
   std::string work_phone;
   std::string notes;
   std::string origin;  // for reports: "FILE:LINE" of the card's BEGIN or the CSV row
+  // Which parts the file gives at all, empty or not: a CSV column that is present, a vCard
+  // property the book reads (an ADR gives the four address parts; a TEL the number it is
+  // taken for). An import with --replace sets these and keeps the entry's others.
+  struct Given {
+    bool street = true, city = true, state = true, zip = true;
+    bool home_phone = true, work_phone = true, notes = true;
+  } given;
 };
 
 // What a reader found: the contacts in their order, and one line for each thing it could

@@ -165,8 +165,25 @@ class RowFields {
   const std::vector<std::string>& fields_;
 };
 
+// The parts a file with these columns gives, whatever a row holds in them.
+Contact::Given GivenBy(const Columns& c) {
+  Contact::Given given;
+  given.street = given.city = given.state = given.zip = false;
+  for (const Columns::Address& a : c.address) {
+    given.street |= a.street >= 0 || !a.more_street.empty();
+    given.city |= a.city >= 0;
+    given.state |= a.state >= 0;
+    given.zip |= a.zip >= 0;
+  }
+  given.home_phone = c.home_phone >= 0 || c.mobile_phone >= 0;
+  given.work_phone = c.work_phone >= 0;
+  given.notes = c.notes >= 0;
+  return given;
+}
+
 Contact ContactOfRow(const Columns& c, const RowFields& field) {
   Contact contact;
+  contact.given = GivenBy(c);
   contact.name = field(c.name);
   if (contact.name.empty()) {
     contact.name = Joined({field(c.first), field(c.middle), field(c.last)}, " ");

@@ -1,6 +1,7 @@
 #include "interchange/export_formats.h"
 
 #include <cstdio>
+#include <map>
 
 #include "screen/cp437.h"
 
@@ -91,7 +92,15 @@ std::string PhoneNumberText(const Entry& entry, bool work) {
   return text;
 }
 
-std::string VCardUid(const Entry& entry) {
+std::vector<int> NamePlaces(const std::vector<Entry>& entries) {
+  std::map<std::string, int> seen;
+  std::vector<int> places;
+  places.reserve(entries.size());
+  for (const Entry& entry : entries) places.push_back(seen[entry.field(Field::Name).value()]++);
+  return places;
+}
+
+std::string VCardUid(const Entry& entry, int place) {
   uint64_t hash = 0xcbf29ce484222325u;
   for (const char ch : entry.field(Field::Name).value()) {
     hash ^= static_cast<uint8_t>(ch);
@@ -99,7 +108,9 @@ std::string VCardUid(const Entry& entry) {
   }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-  return std::string("telvora-") + hex;
+  std::string uid = std::string("telvora-") + hex;
+  if (place > 0) uid += "-" + std::to_string(place + 1);
+  return uid;
 }
 
 std::string VCardTimestamp(std::time_t when) {
@@ -110,7 +121,7 @@ std::string VCardTimestamp(std::time_t when) {
   return text;
 }
 
-std::string VCardOf(const Entry& entry, const std::string& rev) {
+std::string VCardOf(const Entry& entry, const std::string& rev, int place) {
   std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
   const std::string name = Utf8Of(entry, Field::Name);
   const NameParts parts = SplitName(name);
@@ -133,7 +144,7 @@ std::string VCardOf(const Entry& entry, const std::string& rev) {
   if (const std::string notes = Utf8Of(entry, Field::Notes); !notes.empty()) {
     card += FoldVCardLine("NOTE:" + EscapeVCardText(notes));
   }
-  card += FoldVCardLine("UID:" + VCardUid(entry));
+  card += FoldVCardLine("UID:" + VCardUid(entry, place));
   card += FoldVCardLine("REV:" + rev);
   card += "END:VCARD\r\n";
   return card;
@@ -141,8 +152,9 @@ std::string VCardOf(const Entry& entry, const std::string& rev) {
 
 std::string VCardsOf(const std::vector<Entry>& entries, std::time_t now) {
   const std::string rev = VCardTimestamp(now);
+  const std::vector<int> places = NamePlaces(entries);
   std::string out;
-  for (const Entry& entry : entries) out += VCardOf(entry, rev);
+  for (size_t i = 0; i < entries.size(); ++i) out += VCardOf(entries[i], rev, places[i]);
   return out;
 }
 

@@ -30,16 +30,23 @@ NameParts SplitName(std::string_view name);
 // "(407) 555-0100"; "" for a number with no digit in any part.
 std::string PhoneNumberText(const Entry& entry, bool work);
 
+// Of each entry, its place among the entries of its name before it: 0 for the first of a
+// name, 1 for the second, ...
+std::vector<int> NamePlaces(const std::vector<Entry>& entries);
+
 // The entry's UID: "telvora-" and the FNV-1a 64-bit hash of its name's bytes in 16 hex
-// digits, so it stays the same for as long as the name does.
-std::string VCardUid(const Entry& entry);
+// digits, then "-2", "-3" ... for the second, third ... entry of that name (`place` 1, 2
+// ...), so that each entry has one of its own that stays the same for as long as the names
+// do, and the first keeps the UID that a name alone gave.
+std::string VCardUid(const Entry& entry, int place = 0);
 
 // "20261223T225100Z"
 std::string VCardTimestamp(std::time_t when);
 
-// One card; `rev` is the REV value (VCardTimestamp).
-std::string VCardOf(const Entry& entry, const std::string& rev);
-// The cards of `entries`, in their order.
+// One card; `rev` is the REV value (VCardTimestamp), `place` the entry's among those of its
+// name (NamePlaces).
+std::string VCardOf(const Entry& entry, const std::string& rev, int place = 0);
+// The cards of `entries`, in their order, each with its place among them.
 std::string VCardsOf(const std::vector<Entry>& entries, std::time_t now);
 
 // A CSV field, quoted where it holds a comma, a quote, a line end or an outer blank.

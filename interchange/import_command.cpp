@@ -8,6 +8,7 @@
 #include "cli/visible_text.h"
 #include "interchange/book_access.h"
 #include "interchange/contact_entry.h"
+#include "interchange/contact_parts.h"
 #include "interchange/contact_stream.h"
 #include "interchange/input_files.h"
 #include "interchange/tool_command.h"
@@ -22,31 +23,24 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// A field's value in place: every contact is compared with every entry.
-std::string_view ValueOf(const Entry& entry, Field field) {
-  const FieldLayout& layout = kFieldLayout[static_cast<int>(field)];
+// A name's value in place: every contact is compared with every entry.
+std::string_view NameOf(const Entry& entry) {
+  const FieldLayout& layout = kFieldLayout[static_cast<int>(Field::Name)];
   return {reinterpret_cast<const char*>(entry.bytes.data()) + layout.offset + 1,
-          static_cast<size_t>(entry.field(field).length())};
+          static_cast<size_t>(entry.field(Field::Name).length())};
 }
 
-bool SameHomeNumber(const Entry& a, const Entry& b) {
-  for (const Field field : {Field::PhoneArea, Field::PhoneExchange, Field::PhoneLine}) {
-    if (ValueOf(a, field) != ValueOf(b, field)) return false;
-  }
-  return true;
-}
-
-bool SameName(const Entry& a, const Entry& b) {
-  return ValueOf(a, Field::Name) == ValueOf(b, Field::Name);
-}
-
-std::string Joined(const std::vector<std::string>& parts) {
+std::string Listed(const std::vector<std::string>& parts, const char* between) {
   std::string text;
   for (const std::string& part : parts) {
-    if (!text.empty()) text += "; ";
+    if (!text.empty()) text += between;
     text += part;
   }
   return text;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  return Listed(parts, "; ");
 }
 
 void Report(const std::string& text) {
@@ -139,11 +133,7 @@ ContactsRead ContactsFromText(std::string_view text, const std::string& source) 
 ContactImporter::ContactImporter(EntryTable& table, bool replace)
     : table_(table),
       replace_(replace),
-      replaceable_(static_cast<size_t>(table.max_entries()) + 1, false) {
-  for (int number = 1; number <= table.max_entries(); ++number) {
-    replaceable_[static_cast<size_t>(number)] = !table.slot(number).free();
-  }
-}
+      replaced_(static_cast<size_t>(table.max_entries()) + 1, false) {}
 
 void ContactImporter::Add(const Contact& contact) {
   const std::string_view written = Trim(contact.name);
@@ -156,27 +146,41 @@ void ContactImporter::Add(const Contact& contact) {
     result_.lines.push_back(who + ": not imported: no name");
     return;
   }
-  int replaced = 0, duplicate = 0;
+  // One contact, one entry: a name the book has (also from earlier in this import) is
+  // never added again, only compared with, or with --replace written into, its entry.
+  const std::vector<EntryPart> given = PartsGiven(contact, entry);
+  int first = 0, target = 0;
   for (int number = 1; number <= table_.max_entries(); ++number) {
     const Entry& there = table_.slot(number);
-    if (there.free() || !SameName(there, entry)) continue;
-    if (replace_ && replaceable_[static_cast<size_t>(number)]) {
-      replaced = number;
-      break;
+    if (there.free() || NameOf(there) != NameOf(entry)) continue;
+    if (PartsDiffering(there, entry, given).empty()) {
+      ++result_.skipped;
+      result_.lines.push_back(who + ": skipped: in the book already");
+      return;
     }
-    if (duplicate == 0 && SameHomeNumber(there, entry)) duplicate = number;
+    if (first == 0) first = number;
+    if (target == 0 && !replaced_[static_cast<size_t>(number)]) target = number;
   }
-  if (replaced != 0) {
-    table_.slot(replaced) = entry;
-    replaceable_[static_cast<size_t>(replaced)] = false;
-    ++result_.imported;
-    made.changes.push_back("replaced the entry of that name");
-    result_.lines.push_back(who + ": " + Joined(made.changes));
+  if (first != 0 && !replace_) {
+    ++result_.not_imported;
+    result_.lines.push_back(who + ": " +
+                            Listed(PartsDiffering(table_.slot(first), entry, given), ", ") +
+                            "; --replace takes the file's");
     return;
   }
-  if (duplicate != 0) {
-    ++result_.skipped;
-    result_.lines.push_back(who + ": skipped: that name and home number are in the book");
+  if (first != 0) {
+    // Each entry of the name once, then the first again: the file's last word wins.
+    if (target == 0) target = first;
+    Entry& there = table_.slot(target);
+    std::vector<std::string> set;
+    for (const EntryPart& part : given) {
+      if (!PartsDiffering(there, entry, {part}).empty()) set.push_back(part.what);
+    }
+    SetParts(there, entry, given);
+    replaced_[static_cast<size_t>(target)] = true;
+    ++result_.imported;
+    made.changes.push_back("replaced in the entry of that name: " + Listed(set, ", "));
+    result_.lines.push_back(who + ": " + Joined(made.changes));
     return;
   }
   const std::optional<int> free_slot = table_.FindFreeSlot();

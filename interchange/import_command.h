@@ -14,7 +14,7 @@ namespace telvora {
 
 struct ImportOptions {
   bool dry_run = false;  // reports, and writes nothing
-  bool replace = false;  // a contact replaces the book's entry of the same name
+  bool replace = false;  // a contact's parts replace those of the book's entry of its name
   std::vector<std::string> files;
   std::string error;  // a misuse: "no file to import"; the rest is then unset
 };
@@ -36,18 +36,23 @@ ContactsRead ContactsFromText(std::string_view text, const std::string& source);
 
 struct ImportResult {
   int imported = 0;      // new entries and replaced ones
-  int skipped = 0;       // already in the book
-  int not_imported = 0;  // no room (the book is full), or no name
+  int skipped = 0;       // in the book already, the same in every part the file gives
+  int not_imported = 0;  // no room (the book is full), no name, or differing from the
+                         // book's entry of that name (without --replace)
   bool full = false;     // a contact found the book full
   // One line per contact changed, replaced, skipped or refused: "ORIGIN: NAME: what".
   std::vector<std::string> lines;
 };
 
-// Puts the contacts into `table`, in their order: an entry whose name and home number are
-// both in the book already (also from earlier in the same import) is skipped; with
-// `replace` the first entry of the same name that was in the book before the import is
-// replaced instead (each such entry once). New entries take the first free slot. Where
-// anything was imported, the used slots are sorted by name as after the Enter command.
+// Puts the contacts into `table`, in their order; one contact, one entry. A contact whose
+// name is in the book already (also from earlier in the same import) is never added again:
+// where an entry of that name holds the same in every part the contact gives
+// (Contact::given) it is skipped; else it is left out, its line telling what differs from
+// the first entry of that name ("home number differs (407-555-9999 in the file); --replace
+// takes the file's"). With `replace` those parts are set in the first entry of the name
+// not yet replaced by this import (else the first), and the entry's other fields kept.
+// New entries take the first free slot. Where anything was imported, the used slots are
+// sorted by name as after the Enter command.
 ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& contacts, bool replace);
 
 // ImportContacts one contact at a time, as a file is read.
@@ -63,7 +68,7 @@ class ContactImporter {
  private:
   EntryTable& table_;
   bool replace_;
-  std::vector<bool> replaceable_;  // of each slot: held an entry before, not yet replaced
+  std::vector<bool> replaced_;  // of each slot: replaced by this import
   ImportResult result_;
 };
 

@@ -422,6 +422,7 @@ Contact ContactOf(const VCard& card) {
       break;
     }
   }
+  c.given.street = c.given.city = c.given.state = c.given.zip = address != nullptr;
   if (address) {
     // PO box;extended address;street;locality;region;postal code;country
     const std::vector<std::string> adr = SplitVCardValue(address->value);
@@ -449,7 +450,11 @@ Contact ContactOf(const VCard& card) {
     }
   }
 
-  if (const VCardProperty* note = card.Find("NOTE")) c.notes = UnescapeVCardValue(note->value);
+  c.given.home_phone = have_home;
+  c.given.work_phone = have_work;
+  const VCardProperty* note = card.Find("NOTE");
+  c.given.notes = note != nullptr;
+  if (note) c.notes = UnescapeVCardValue(note->value);
 
   // Binary values are kept as written; what a contact holds is always text.
   for (std::string* field :

@@ -277,6 +277,9 @@ std::string MergeEntryIntoCard(std::string_view card, const Entry& entry, const 
   }
   const ContactsRead read = ContactsFromVCards(card, "");
   if (end == lines.size() || read.contacts.empty()) return VCardOf(entry, rev);
+  // The card as the book would hold it: each field is compared in the book's form, so that a
+  // name the book holds converted (transliterated now; romanised, "Wang Xiao Ming" for
+  // 王小明, once EntryFromContact gives that form) keeps the card's own FN and N.
   const Entry before = EntryFromContact(read.contacts[0]).entry;
 
   const std::string_view first = lines[begin];

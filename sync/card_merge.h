@@ -13,8 +13,10 @@
 namespace telvora {
 
 // `card`: the file's bytes (its first vCard is merged; anything else is kept). `rev`: the
-// new REV value (VCardTimestamp). Where the book's fields equal the card's, `card` comes
-// back unchanged. Where the file holds no card at all, a new one (VCardOf) is given.
+// new REV value (VCardTimestamp). Where the book's fields equal the card's as the book
+// would hold them (EntryFromContact), `card` comes back unchanged: a name the book holds in
+// another form keeps the card's FN and N. Where the file holds no card at all, a new one
+// (VCardOf) is given.
 std::string MergeEntryIntoCard(std::string_view card, const Entry& entry, const std::string& rev);
 
 // The first card's UID, unescaped; "" where it has none.

@@ -239,15 +239,22 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
   std::vector<Entry> additions;
   std::set<int> removed_slots;
   bool book_changed = false, book_full = false;
+  // Of each entry: its place among those of its name now, and its name once the sync is
+  // done ("" where it is removed), which give each record the place its entry then has.
+  const std::vector<int> places = NamePlaces(entries);
+  std::vector<std::string> final_names;
+  for (const Entry& entry : entries) final_names.push_back(entry.field(Field::Name).value());
+  std::vector<int> record_books;  // of each record: its entry, or -1 (a new one, or none)
   auto record_of = [&](const std::string& uid, const std::string& file, const Entry& entry,
-                       const std::string& text_digest) {
-    records.push_back(
-        {uid, file, entry.field(Field::Name).value(), EntryDigest(entry), text_digest});
+                       const std::string& text_digest, int b) {
+    records.push_back({uid, file, entry.field(Field::Name).value(), EntryDigest(entry), text_digest,
+                       0, NamelessDigest(entry)});
+    record_books.push_back(b);
   };
   auto write_over = [&](int b, int f) {
     const std::string text = MergeEntryIntoCard(texts[f], entries[b], rev);
     if (text != texts[f]) writes.push_back({folder[f].file, text});
-    record_of(folder[f].uid, folder[f].file, entries[b], DigestOf(text));
+    record_of(folder[f].uid, folder[f].file, entries[b], DigestOf(text), b);
   };
   auto tell_changes = [&](int f) {
     for (const std::string& line : changes[f]) Say("  " + line);
@@ -257,11 +264,11 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
     const int b = step.book, f = step.file;
     switch (step.kind) {
       case Kind::InStep:
-        record_of(folder[f].uid, folder[f].file, entries[b], folder[f].digest);
+        record_of(folder[f].uid, folder[f].file, entries[b], folder[f].digest, b);
         break;
       case Kind::AddToBook:
         additions.push_back(folder[f].entry);
-        record_of(folder[f].uid, folder[f].file, folder[f].entry, folder[f].digest);
+        record_of(folder[f].uid, folder[f].file, folder[f].entry, folder[f].digest, -1);
         ++counts.book_added;
         Say("book: added " + Quoted(folder[f].entry) + " from " + folder[f].file);
         tell_changes(f);
@@ -272,7 +279,8 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
           entry.field(static_cast<Field>(field))
               .set(folder[f].entry.field(static_cast<Field>(field)).value());
         }
-        record_of(folder[f].uid, folder[f].file, entry, folder[f].digest);
+        record_of(folder[f].uid, folder[f].file, entry, folder[f].digest, b);
+        final_names[b] = entry.field(Field::Name).value();
         book_changed = true;
         ++counts.book_changed;
         const bool renamed =
@@ -284,27 +292,32 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
       }
       case Kind::RemoveFromBook:
         removed_slots.insert(slots[b]);
+        final_names[b].clear();
         book_changed = true;
         ++counts.book_removed;
         Say("book: removed " + Quoted(entries[b]) + " (its card " + state[step.record].file +
             " was removed)");
         break;
       case Kind::AddFile: {
-        const std::string uid = VCardUid(entries[b]);
+        const std::string uid = VCardUid(entries[b], places[b]);
         const std::string name = CardFileNameFor(uid, taken);
         taken.insert(name);
-        const std::string text = VCardOf(entries[b], rev);
+        const std::string text = VCardOf(entries[b], rev, places[b]);
         writes.push_back({name, text});
-        record_of(uid, name, entries[b], DigestOf(text));
+        record_of(uid, name, entries[b], DigestOf(text), b);
         ++counts.folder_added;
         Say("folder: added " + name + " for " + Quoted(entries[b]));
         break;
       }
-      case Kind::UpdateFile:
+      case Kind::UpdateFile: {
         write_over(b, f);
         ++counts.folder_changed;
-        Say("folder: changed " + folder[f].file + " for " + Quoted(entries[b]));
+        const std::string& was = state[step.record].name;
+        const bool renamed = was != entries[b].field(Field::Name).value();
+        Say("folder: changed " + folder[f].file + " for " + Quoted(entries[b]) +
+            (renamed ? " (renamed from \"" + Cp437ToUtf8(was) + "\")" : ""));
         break;
+      }
       case Kind::RemoveFile:
         removals.push_back(folder[f].file);
         ++counts.folder_removed;
@@ -327,6 +340,7 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
       case Kind::NotSynced:
         if (step.record >= 0) {
           records.push_back(state[step.record]);
+          record_books.push_back(b);
           kept.resize(records.size(), false);
           kept.back() = true;
         }
@@ -345,23 +359,34 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
     for (const Entry& entry : additions) table.slot(*table.FindFreeSlot()) = entry;
     table.SortEntries();
   }
+  // Each record's entry has the place among the entries of its name that the book will give
+  // it: the sort keeps the order of entries of one name, and no entry comes to a name that
+  // another has.
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int b = record_books[i];
+    if (b < 0) continue;
+    int place = 0;
+    for (int before = 0; before < b; ++before) place += final_names[before] == final_names[b];
+    records[i].place = place;
+  }
   // A record kept as it was comes first; one that would repeat its UID, file or entry is
   // left out (that contact is then matched afresh by UID or name next time): a state with
   // two records of one contact would not be read again.
   kept.resize(records.size(), false);
   std::vector<SyncRecord> unique_records;
-  std::set<std::string> uids, files, names;
+  std::set<std::string> uids, files;
+  std::set<std::pair<std::string, int>> names;
   for (const bool first_kept : {true, false}) {
     for (size_t i = 0; i < records.size(); ++i) {
       if (kept[i] != first_kept) continue;
       const SyncRecord& record = records[i];
       if ((!record.uid.empty() && uids.count(record.uid)) || files.count(record.file) ||
-          names.count(record.name)) {
+          names.count({record.name, record.place})) {
         continue;
       }
       if (!record.uid.empty()) uids.insert(record.uid);
       files.insert(record.file);
-      names.insert(record.name);
+      names.insert({record.name, record.place});
       unique_records.push_back(record);
     }
   }

@@ -36,6 +36,7 @@ class Planner {
 
   std::vector<SyncStep> Plan(int free_slots) {
     IndexBook();
+    MatchRecordsToEntries();
     IndexFolder();
     for (size_t r = 0; r < state_.size(); ++r) PlanRecord(static_cast<int>(r));
     for (size_t f = 0; f < folder_.size(); ++f) {
@@ -55,15 +56,54 @@ class Planner {
     steps_.push_back(std::move(step));
   }
 
+  // Entries of one name are each a contact of their own, told apart by their places.
   void IndexBook() {
+    const std::vector<int> places = NamePlaces(book_);
     for (size_t b = 0; b < book_.size(); ++b) {
-      const std::string name = NameOf(book_[b]);
-      names_in_book_.insert(name);
-      if (!by_name_.emplace(name, static_cast<int>(b)).second) {
-        Add({SyncStep::Kind::NotSynced, static_cast<int>(b), -1, -1,
-             "a second entry of this name is in the book; give it a name of its own"});
+      by_name_[NameOf(book_[b])].push_back(static_cast<int>(b));
+      uids_.push_back(VCardUid(book_[b], places[b]));
+    }
+  }
+
+  // Each record's entry: of the record's name, first the one left as it was synced, then the
+  // one at the record's place, then the first left over; -1 where the book has none.
+  void MatchRecordsToEntries() {
+    record_entry_.assign(state_.size(), -1);
+    std::vector<bool> taken(book_.size());
+    auto take = [&](size_t r, int b) {
+      record_entry_[r] = b;
+      taken[b] = true;
+    };
+    for (size_t r = 0; r < state_.size(); ++r) {
+      for (const int b : Named(state_[r].name)) {
+        if (!taken[b] && EntryDigest(book_[b]) == state_[r].entry_digest) {
+          take(r, b);
+          break;
+        }
       }
     }
+    for (size_t r = 0; r < state_.size(); ++r) {
+      if (record_entry_[r] >= 0) continue;
+      const std::vector<int>& named = Named(state_[r].name);
+      const size_t place = static_cast<size_t>(state_[r].place);
+      if (place < named.size() && !taken[named[place]]) {
+        take(r, named[place]);
+        continue;
+      }
+      for (const int b : named) {
+        if (!taken[b]) {
+          take(r, b);
+          break;
+        }
+      }
+    }
+    entry_of_record_ = std::move(taken);
+  }
+
+  const std::vector<int>& Named(const std::string& name) const {
+    static const std::vector<int> kNone;
+    const auto found = by_name_.find(name);
+    return found == by_name_.end() ? kNone : found->second;
   }
 
   void IndexFolder() {
@@ -87,14 +127,12 @@ class Planner {
     // removed or added because a file is damaged.
     for (size_t r = 0; r < state_.size(); ++r) {
       if (held_files.count(state_[r].file) == 0) continue;
-      const auto b = by_name_.find(state_[r].name);
       held_records_.insert(static_cast<int>(r));
       // Its name and UID stay taken, so that no new record repeats them.
       names_added_.insert(state_[r].name);
       if (!state_[r].uid.empty()) held_uids_.emplace(state_[r].uid, state_[r].file);
       // (Told once, by the card's own step.)
-      Add({SyncStep::Kind::Hold, b == by_name_.end() ? -1 : b->second, -1, static_cast<int>(r),
-           ""});
+      Add({SyncStep::Kind::Hold, record_entry_[r], -1, static_cast<int>(r), ""});
     }
   }
 
@@ -105,21 +143,51 @@ class Planner {
     return found->second;
   }
 
+  int FirstUnclaimedNamed(const std::string& name) const {
+    for (const int b : Named(name)) {
+      if (!book_claimed_[b]) return b;
+    }
+    return -1;
+  }
+
   // A card taken into the book under a name that another entry has would make two entries
-  // of one name, and the book knows its contacts by their names.
+  // of one name, and the book knows its contacts by their names. An entry that keeps its
+  // name (`except_book`'s) takes nothing from another.
   bool NameFree(const std::string& name, int except_book) const {
-    if (names_added_.count(name) != 0) return false;
-    if (names_in_book_.count(name) == 0) return true;
-    return except_book >= 0 && NameOf(book_[except_book]) == name &&
-           by_name_.at(name) == except_book;
+    if (except_book >= 0 && NameOf(book_[except_book]) == name) return true;
+    return names_added_.count(name) == 0 && by_name_.count(name) == 0;
+  }
+
+  // The entry that record `r`'s became under a new name: the one entry no record has whose
+  // fields but the name are the record's, where no other record without its entry has those
+  // too (two such contacts could be either); -1 where there is none.
+  int Renamed(int r) const {
+    const std::string& digest = state_[r].nameless_digest;
+    if (digest.empty()) return -1;
+    for (size_t other = 0; other < state_.size(); ++other) {
+      if (static_cast<int>(other) != r && record_entry_[other] < 0 &&
+          state_[other].nameless_digest == digest) {
+        return -1;
+      }
+    }
+    int found = -1;
+    for (size_t b = 0; b < book_.size(); ++b) {
+      if (entry_of_record_[b] || book_claimed_[b] || NamelessDigest(book_[b]) != digest) continue;
+      if (found >= 0) return -1;
+      found = static_cast<int>(b);
+    }
+    return found;
   }
 
   void PlanRecord(int r) {
     if (held_records_.count(r) != 0) return;
     const SyncRecord& record = state_[r];
-    const int b = Unclaimed(by_name_, record.name, book_claimed_);
+    int b = record_entry_[r] >= 0 && !book_claimed_[record_entry_[r]] ? record_entry_[r] : -1;
     const int f = record.uid.empty() ? Unclaimed(by_file_, record.file, file_claimed_)
                                      : Unclaimed(by_uid_, record.uid, file_claimed_);
+    // Renamed in the book: the card is changed, not removed and made anew, so that all the
+    // book does not hold of it (e-mail, photo, birthday) stays.
+    if (b < 0 && f >= 0) b = Renamed(r);
     const bool book_changed = b >= 0 && EntryDigest(book_[b]) != record.entry_digest;
     const bool file_changed = f >= 0 && folder_[f].digest != record.file_digest;
     using Kind = SyncStep::Kind;
@@ -137,7 +205,7 @@ class Planner {
         if (!NameFree(name, b)) {
           Add({Kind::Hold, b, f, r, NameTakenReason(name)});
         } else {
-          names_added_.insert(name);
+          if (name != NameOf(book_[b])) names_added_.insert(name);
           Add({Kind::UpdateBook, b, f, r, ""});
         }
       }
@@ -179,11 +247,11 @@ class Planner {
     }
     int b = -1;
     for (size_t i = 0; i < book_.size() && b < 0; ++i) {
-      if (!book_claimed_[i] && !item.uid.empty() && VCardUid(book_[i]) == item.uid) {
+      if (!book_claimed_[i] && !item.uid.empty() && uids_[i] == item.uid) {
         b = static_cast<int>(i);
       }
     }
-    if (b < 0) b = Unclaimed(by_name_, NameOf(item.entry), book_claimed_);
+    if (b < 0) b = FirstUnclaimedNamed(NameOf(item.entry));
     if (b < 0) {
       AddToBook(f, -1);
     } else if (SameFields(book_[b], item.entry)) {
@@ -214,8 +282,12 @@ class Planner {
   const std::vector<FolderItem>& folder_;
   const std::vector<SyncRecord>& state_;
   std::vector<bool> book_claimed_, file_claimed_;
-  std::map<std::string, int> by_name_, by_uid_, by_file_;
-  std::set<std::string> names_in_book_, names_added_;
+  std::map<std::string, std::vector<int>> by_name_;  // the entries of each name, in order
+  std::vector<std::string> uids_;                    // of each entry, as an export gives it
+  std::vector<int> record_entry_;                    // of each record: its entry, or -1
+  std::vector<bool> entry_of_record_;                // of each entry: a record has it
+  std::map<std::string, int> by_uid_, by_file_;
+  std::set<std::string> names_added_;
   std::set<int> held_records_;
   std::map<std::string, std::string> held_uids_;  // UID -> its unreadable card's file
   std::vector<SyncStep> steps_;
@@ -241,6 +313,16 @@ bool SameFields(const Entry& a, const Entry& b) {
 std::string EntryDigest(const Entry& entry) {
   return DigestOf(
       std::string_view(reinterpret_cast<const char*>(entry.bytes.data()), entry.bytes.size()));
+}
+
+std::string NamelessDigest(const Entry& entry) {
+  std::string values;
+  for (int f = 1; f < static_cast<int>(kFieldLayout.size()); ++f) {
+    const std::string value = entry.field(static_cast<Field>(f)).value();
+    values += static_cast<char>(value.size());
+    values += value;
+  }
+  return DigestOf(values);
 }
 
 std::string CardFileNameFor(const std::string& uid, const std::set<std::string>& taken) {

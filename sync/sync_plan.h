@@ -28,8 +28,8 @@ struct SyncStep {
     UpdateBook,      // the card changed, the entry did not
     RemoveFromBook,  // the card was removed, the entry is unchanged
     AddFile,         // a new entry, or one changed where its card was removed
-    UpdateFile,      // the entry changed, the card did not
-    RemoveFile,      // the entry was removed (or renamed), the card is unchanged
+    UpdateFile,      // the entry changed (or was renamed), the card did not
+    RemoveFile,      // the entry was removed, the card is unchanged
     Conflict,        // both changed: the book's version is written over the card, the
                      // card's is kept beside it
     Forget,          // gone on both sides
@@ -46,6 +46,9 @@ struct SyncStep {
 
 // `free_slots`: the book's free slots before the sync (the removals of the sync add theirs).
 // Each entry, card and record is in at most one step; a step of a record carries its index.
+// A record's entry is one of its name (the one at its place among those of the name, unless
+// another is as it was synced); where the book has none, an entry no record has, of another
+// name and with the record's other fields (NamelessDigest), is the record's renamed.
 std::vector<SyncStep> PlanSync(const std::vector<Entry>& book,
                                const std::vector<FolderItem>& folder,
                                const std::vector<SyncRecord>& state, int free_slots);
@@ -56,6 +59,9 @@ bool SameFields(const Entry& a, const Entry& b);
 
 // The digest of an entry's 152 record bytes.
 std::string EntryDigest(const Entry& entry);
+// The digest of the values of an entry's fields but the name (their tails aside): the same
+// for an entry and what it became by a rename.
+std::string NamelessDigest(const Entry& entry);
 
 // A name of our own for a new card: its UID made safe for a file name (letters, digits and
 // "-_.@+=" kept, anything else '_', never leading '.'; a UID that had to be changed or is

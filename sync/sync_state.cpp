@@ -7,9 +7,12 @@
 namespace telvora {
 namespace {
 
-constexpr std::string_view kHeading = "telvora-sync 1";
+constexpr std::string_view kHeading = "telvora-sync 2";
+constexpr std::string_view kFirstHeading = "telvora-sync 1";  // five fields
 constexpr std::string_view kClosing = "end ";
-constexpr size_t kFieldCount = 5;
+constexpr size_t kFieldCount = 7, kFirstFieldCount = 5;
+// More than a book's entries could ever be of one name.
+constexpr size_t kMostPlaceDigits = 3;
 
 bool KeptAsIs(uint8_t ch) {
   return ch > 0x20 && ch < 0x7f && ch != '%';
@@ -65,6 +68,19 @@ bool IsDigest(std::string_view text) {
   return true;
 }
 
+// A place: decimal digits, no more than a book's entries could need, no leading zero.
+bool ReadPlace(std::string_view text, int* place) {
+  if (text.empty() || text.size() > kMostPlaceDigits || (text.size() > 1 && text[0] == '0')) {
+    return false;
+  }
+  *place = 0;
+  for (const char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    *place = *place * 10 + (ch - '0');
+  }
+  return true;
+}
+
 // A file name of the vdir itself: no directory part, not hidden, a card's extension.
 bool IsCardFileName(std::string_view name) {
   return name.size() > 4 && name.substr(name.size() - 4) == ".vcf" && name[0] != '.' &&
@@ -100,7 +116,8 @@ std::string SyncStateText(const std::vector<SyncRecord>& records) {
   text += '\n';
   for (const SyncRecord& record : records) {
     text += Encoded(record.uid) + '\t' + Encoded(record.file) + '\t' + Encoded(record.name) + '\t' +
-            record.entry_digest + '\t' + record.file_digest + '\n';
+            std::to_string(record.place) + '\t' + record.entry_digest + '\t' + record.file_digest +
+            '\t' + record.nameless_digest + '\n';
   }
   text += std::string(kClosing) + std::to_string(records.size()) + '\n';
   return text;
@@ -116,8 +133,13 @@ bool ParseSyncState(std::string_view text, std::vector<SyncRecord>* records, std
   if (text.empty() || text.back() != '\n') return damaged(1, "the file is cut short");
   text.remove_suffix(1);
   const std::vector<std::string_view> lines = SplitAt(text, '\n');
-  if (lines[0] != kHeading) return damaged(1, "not a sync state of this program");
-  std::set<std::string> uids, files, names;
+  const bool first_version = lines[0] == kFirstHeading;
+  if (lines[0] != kHeading && !first_version) {
+    return damaged(1, "not a sync state of this program");
+  }
+  const size_t field_count = first_version ? kFirstFieldCount : kFieldCount;
+  std::set<std::string> uids, files;
+  std::set<std::pair<std::string, int>> entries;
   for (size_t i = 1; i < lines.size(); ++i) {
     const size_t number = i + 1;
     const std::string_view line = lines[i];
@@ -130,24 +152,35 @@ bool ParseSyncState(std::string_view text, std::vector<SyncRecord>* records, std
       return true;
     }
     const std::vector<std::string_view> fields = SplitAt(line, '\t');
-    if (fields.size() != kFieldCount) return damaged(number, "not five fields");
+    if (fields.size() != field_count) {
+      return damaged(number, first_version ? "not five fields" : "not seven fields");
+    }
     SyncRecord record;
     if (!Decoded(fields[0], &record.uid) || !Decoded(fields[1], &record.file) ||
         !Decoded(fields[2], &record.name)) {
       return damaged(number, "a field that is not written as this program writes it");
     }
-    record.entry_digest = fields[3];
-    record.file_digest = fields[4];
+    size_t next = 3;
+    if (!first_version && !ReadPlace(fields[next++], &record.place)) {
+      return damaged(number, "a place that is not a number");
+    }
+    record.entry_digest = fields[next++];
+    record.file_digest = fields[next++];
+    if (!first_version) record.nameless_digest = fields[next];
     if (!IsCardFileName(record.file)) return damaged(number, "not a card's file name");
     if (record.name.empty()) return damaged(number, "an entry without a name");
-    if (!IsDigest(record.entry_digest) || !IsDigest(record.file_digest)) {
+    // (A record kept from a state of the first version knows no digest without the name.)
+    if (!IsDigest(record.entry_digest) || !IsDigest(record.file_digest) ||
+        (!record.nameless_digest.empty() && !IsDigest(record.nameless_digest))) {
       return damaged(number, "a digest that is not 16 hex digits");
     }
     if (!record.uid.empty() && !uids.insert(record.uid).second) {
       return damaged(number, "a UID listed twice");
     }
     if (!files.insert(record.file).second) return damaged(number, "a file listed twice");
-    if (!names.insert(record.name).second) return damaged(number, "an entry listed twice");
+    if (!entries.emplace(record.name, record.place).second) {
+      return damaged(number, "an entry listed twice");
+    }
     records->push_back(std::move(record));
   }
   return damaged(lines.size(), "the closing count is missing (the file is cut short)");

@@ -222,9 +222,9 @@ TEST(ContactEntryBytes, AreThoseOfTheEnterCommandForTheSameTexts) {
     std::string keys;  // what is typed at the Enter command's prompts
   } cases[] = {
       {{"Adams, Ann", "1 Elm St", "Orlando", "Fla", "32801", "(407) 555-0101", "813-555-0199",
-        "old friend", ""},
+        "old friend", "", {}},
        "Adams, Ann\r1 Elm St\rOrlando\rFla\r32801\r4075550101y8135550199old friend\r "},
-      {{"Ren\u00e9", "", "Qu\u00e9bec", "QC", "", "555-1234", "", "", ""},
+      {{"Ren\u00e9", "", "Qu\u00e9bec", "QC", "", "555-1234", "", "", "", {}},
        "Ren\x82\r\rQu\x82"
        "bec\rQC\r\r\r5551234n\r "},
   };

@@ -17,18 +17,18 @@ TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
   const std::vector<FixtureCase> cases = {
       {"abook_like.csv",
        {{"Ann Lee", "12 Elm St, Apt 3", "Orlando", "FL", "32801", "407-555-0100", "407-555-0199",
-         "Caf\u00e9 friend", "abook_like.csv:2"},
+         "Caf\u00e9 friend", "abook_like.csv:2", {}},
         {"Bob \"The Builder\" Stone", "", "Tampa", "FL", "", "813-555-0123", "",
-         "Line one\nLine two", "abook_like.csv:3"}},
+         "Line one\nLine two", "abook_like.csv:3", {}}},
        {"abook_like.csv: columns ignored: email, country, fax, nick, url",
         "abook_like.csv:5: a row without a name"}},
       {"mail_program.csv",
        {{"Maria Santos", "12 Palm Ave", "Orlando", "FL", "32801", "(407) 555-0100",
-         "(321) 555-0199", "Likes \"quotes\", commas", "mail_program.csv:2"},
+         "(321) 555-0199", "Likes \"quotes\", commas", "mail_program.csv:2", {}},
         {"Johnny Doe", "500 Main St, Suite 200", "Tampa", "FL", "33602", "407 555 0111", "", "",
-         "mail_program.csv:3"},
-        {"Solo", "", "", "", "", "", "", "", "mail_program.csv:4"},
-        {"Extra Fields", "", "", "", "", "555-0100", "", "", "mail_program.csv:5"}},
+         "mail_program.csv:3", {}},
+        {"Solo", "", "", "", "", "", "", "", "mail_program.csv:4", {}},
+        {"Extra Fields", "", "", "", "", "555-0100", "", "", "mail_program.csv:5", {}}},
        {"mail_program.csv: columns ignored: Nickname, Primary Email, Secondary Email, Screen "
         "Name, Fax Number, Pager Number, Home Country, Work Country, Job Title, Department, "
         "Organization, Web Page 1, Web Page 2, Birth Year, Birth Month, Birth Day, Custom 1, "
@@ -90,7 +90,7 @@ TEST(CsvColumns, NamesAreMatchedWithoutCaseBlanksOrPunctuation) {
         "#name,Street Address,Town,Province,Zip Code,Home Phone,Work_Phone,NOTES"}) {
     SCOPED_TRACE(header);
     ExpectContact(OneContact(header, "N,S,C,ST,Z,H,W,X"),
-                  {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2"});
+                  {"N", "S", "C", "ST", "Z", "H", "W", "X", "f:2", {}});
   }
   // A name of parts, a number of one kind among others, an address of lines; the state,
   // zip, work number and notes stay empty.
@@ -112,7 +112,7 @@ TEST(CsvColumns, NamesAreMatchedWithoutCaseBlanksOrPunctuation) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
     ExpectContact(OneContact(c.header, c.row),
-                  {c.name, c.street, c.city, "", "", c.home_phone, "", "", "f:2"});
+                  {c.name, c.street, c.city, "", "", c.home_phone, "", "", "f:2", {}});
   }
 }
 

@@ -205,14 +205,36 @@ TEST(ExportFormats, ControlBytesOfTheBookLeaveAsTheirGlyphs) {
   }
 }
 
-TEST(VCardCard, UidFollowsTheNameOnly) {
+TEST(VCardCard, UidFollowsTheNameAndItsPlaceAmongThoseOfTheName) {
   const Entry a = MakeEntry({.name = "John Smith", .city = "Orlando"});
   const Entry b = MakeEntry({.name = "John Smith", .city = "Tampa", .area = "813"});
   const Entry c = MakeEntry({.name = "John Smyth"});
   EXPECT_EQ(VCardUid(a), VCardUid(b));
   EXPECT_NE(VCardUid(a), VCardUid(c));
-  // FNV-1a 64 of the name's bytes: fixed across runs and builds.
+  // FNV-1a 64 of the name's bytes: fixed across runs and builds; the first of a name keeps
+  // the UID it always had.
   EXPECT_EQ(VCardUid(MakeEntry({.name = "a"})), "telvora-af63dc4c8601ec8c");
+  EXPECT_EQ(VCardUid(MakeEntry({.name = "a"}), 1), "telvora-af63dc4c8601ec8c-2");
+  EXPECT_EQ(NamePlaces({a, c, b, a, c}), (std::vector<int>{0, 0, 1, 2, 1}));
+}
+
+// Two entries of one name are two cards, each with a UID of its own, the same at every
+// export while the names stay.
+TEST(VCardCard, EntriesOfOneNameHaveUidsOfTheirOwn) {
+  const std::vector<Entry> book = {MakeEntry({.name = "John Smith", .city = "Orlando"}),
+                                   MakeEntry({.name = "John Smith", .city = "Tampa"}),
+                                   MakeEntry({.name = "Zed"})};
+  auto uids_of = [](const std::string& cards) {
+    std::vector<std::string> uids;
+    for (size_t at = cards.find("UID:"); at != std::string::npos; at = cards.find("UID:", at + 1)) {
+      uids.push_back(cards.substr(at + 4, cards.find("\r\n", at) - at - 4));
+    }
+    return uids;
+  };
+  const std::string uid = VCardUid(book[0]);
+  const std::vector<std::string> uids = uids_of(VCardsOf(book, 0));
+  EXPECT_EQ(uids_of(VCardsOf(book, 99999)), uids);
+  EXPECT_EQ(uids, (std::vector<std::string>{uid, uid + "-2", VCardUid(book[2])}));
 }
 
 TEST(Csv, QuotesWhereRfc4180NeedsIt) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interchange/book_access.h"
+#include "interchange/export_formats.h"
 #include "interchange/whole_file.h"
 #include "platform/posix/book_lock.h"
 #include "tests/support/misuse_cases.h"
@@ -90,48 +91,145 @@ class ImportInto : public ::testing::Test {
   EntryTable table;
 };
 
-TEST_F(ImportInto, NewEntriesAreSortedInAndDuplicatesSkipped) {
+TEST_F(ImportInto, NewEntriesAreSortedInAndANameIsNeverAddedTwice) {
   Book(10, {{.name = "Bob", .area = "407", .exchange = "555", .line = "0100"}});
   const ImportResult result = ImportContacts(
       table,
       {Person("Cy", "555-0101"), Person("Bob", "(407) 555-0100"), Person("Abe", "555-0102"),
-       Person("Bob", "555-0199"),     // the same name, another number: a second Bob
+       Person("Bob", "555-0199"),     // the same name, another number: not a second Bob
        Person("Cy", "407 555 0101"),  // already imported from this same file
        Person("   "), Person("")},
       false);
-  EXPECT_EQ(result.imported, 3);
+  EXPECT_EQ(result.imported, 2);
   EXPECT_EQ(result.skipped, 2);
-  EXPECT_EQ(result.not_imported, 2);
+  EXPECT_EQ(result.not_imported, 3);
   EXPECT_FALSE(result.full);
   EXPECT_EQ(SlotNames(table),
-            (std::vector<std::string>{"Abe", "Bob", "Bob", "Cy", "", "", "", "", "", ""}));
-  EXPECT_EQ(TextsOf(table.slot(2)).line, "0100");  // the book's own Bob before the new one
-  EXPECT_EQ(TextsOf(table.slot(3)).line, "0199");
+            (std::vector<std::string>{"Abe", "Bob", "Cy", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(TextsOf(table.slot(2)).line, "0100");
   EXPECT_EQ(result.lines,
-            (std::vector<std::string>{"f: Bob: skipped: that name and home number are in the book",
-                                      "f: Cy: skipped: that name and home number are in the book",
-                                      "f: (no name): not imported: no name",
-                                      "f: (no name): not imported: no name"}));
+            (std::vector<std::string>{
+                "f: Bob: skipped: in the book already",
+                "f: Bob: home number differs (407-555-0199 in the file); --replace "
+                "takes the file's",
+                "f: Cy: skipped: in the book already", "f: (no name): not imported: no name",
+                "f: (no name): not imported: no name"}));
 }
 
-TEST_F(ImportInto, ReplaceTakesThePlaceOfTheEntryOfThatNameOnce) {
+// Frank Castle as the book has him, and files that give some of his parts: only the parts a
+// file gives (a CSV column, a vCard property) are compared, and with --replace set.
+TEST_F(ImportInto, OnlyThePartsAFileGivesAreComparedAndReplaced) {
+  const EntryTexts frank = {.name = "Frank Castle",
+                            .street = "1 Elm St",
+                            .city = "Orlando",
+                            .state = "FL",
+                            .zip = "32801",
+                            .area = "407",
+                            .exchange = "555",
+                            .line = "0100",
+                            .work_area = "321",
+                            .work_exchange = "555",
+                            .work_line = "0199",
+                            .notes = "neighbour"};
+  auto with = [&frank](void (*change)(EntryTexts&)) {
+    EntryTexts texts = frank;
+    change(texts);
+    return texts;
+  };
+  const char* const differs = "; --replace takes the file's";
+  const struct {
+    const char* what;
+    std::string text;
+    bool replace;
+    std::string line;
+    EntryTexts after;
+  } cases[] = {
+      {"a CSV of the same name and number", "name,home_phone\nFrank Castle,407-555-0100\n", false,
+       "f:2: Frank Castle: skipped: in the book already", frank},
+      {"a CSV of another number", "name,home_phone\nFrank Castle,407-555-9999\n", false,
+       std::string("f:2: Frank Castle: home number differs (407-555-9999 in the file)") + differs,
+       frank},
+      {"the same with --replace: the number alone", "name,home_phone\nFrank Castle,407-555-9999\n",
+       true, "f:2: Frank Castle: replaced in the entry of that name: home number",
+       with([](EntryTexts& t) { t.line = "9999"; })},
+      {"empty columns are given: none in the file",
+       "name,work_phone,notes,city\nFrank Castle,,,Orlando\n", false,
+       std::string("f:2: Frank Castle: work number differs (none in the file), notes differ (none "
+                   "in the file)") +
+           differs,
+       frank},
+      {"empty columns with --replace empty those fields", "name,work_phone,notes\nFrank Castle,,\n",
+       true, "f:2: Frank Castle: replaced in the entry of that name: work number, notes",
+       with([](EntryTexts& t) { t.work_area = t.work_exchange = t.work_line = t.notes = ""; })},
+      {"a vCard without TEL or NOTE: its address alone",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Frank Castle\r\nADR;TYPE=HOME:;;2 Oak Ave;Orlando;FL;"
+       "32801;\r\nEND:VCARD\r\n",
+       false,
+       std::string("f:1: Frank Castle: street differs (\"2 Oak Ave\" in the file)") + differs,
+       frank},
+      {"an ADR gives all four parts of the address",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Frank Castle\r\nADR:;;2 Oak Ave;;;;\r\nEND:VCARD\r\n",
+       true, "f:1: Frank Castle: replaced in the entry of that name: street, city, state, zip",
+       with([](EntryTexts& t) {
+         t.street = "2 Oak Ave";
+         t.city = t.state = t.zip = "";
+       })},
+      {"a work TEL gives the work number, not the home one",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Frank Castle\r\nTEL;TYPE=WORK:321 555 0199\r\n"
+       "END:VCARD\r\n",
+       true, "f:1: Frank Castle: skipped: in the book already", frank},
+      {"a number none of this book's goes to the notes, and they differ",
+       "name,home_phone\nFrank Castle,+44 20 7946 0958\n", false,
+       std::string("f:2: Frank Castle: home number differs (none in the file), notes differ (\"+44 "
+                   "20 7946 0958\" in the file)") +
+           differs,
+       frank},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Book(5, {frank});
+    const ImportResult result =
+        ImportContacts(table, ContactsFromText(c.text, "f").contacts, c.replace);
+    EXPECT_EQ(result.lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(TextsOf(table.slot(1)), c.after);
+    EXPECT_EQ(SlotNames(table)[1], "");  // never a second Frank Castle
+  }
+}
+
+TEST_F(ImportInto, AnExportReadBackIsInTheBookAlready) {
+  Book(10, {testing::kAdams, {.name = "Bob", .city = "Ocala", .notes = "chess"}});
+  std::vector<Entry> entries = {table.slot(1), table.slot(2)};
+  const ImportResult vcards =
+      ImportContacts(table, ContactsFromText(VCardsOf(entries, 0), "v").contacts, false);
+  const ImportResult rows =
+      ImportContacts(table, ContactsFromText(CsvOf(entries), "c").contacts, false);
+  EXPECT_EQ(vcards.skipped + rows.skipped, 4);
+  EXPECT_EQ(vcards.imported + rows.imported + vcards.not_imported + rows.not_imported, 0);
+  EXPECT_FALSE(table.ChangedSinceLoad());
+}
+
+TEST_F(ImportInto, ReplaceWritesEachEntryOfTheNameInTurn) {
   Book(10, {{.name = "Ann", .city = "Tampa", .area = "407", .exchange = "555", .line = "0100"},
-            {.name = "Bob", .area = "813", .exchange = "555", .line = "0101"}});
-  const ImportResult result =
-      ImportContacts(table,
-                     {Person("Bob", "212-555-0199", "Ocala"), Person("Bob", "212-555-0199"),
-                      Person("Bob", "212-555-0177"), Person("Cy")},
-                     true);
-  EXPECT_EQ(result.imported, 3);
+            {.name = "Bob", .city = "Miami", .area = "813", .exchange = "555", .line = "0101"},
+            {.name = "Bob", .area = "813", .exchange = "555", .line = "0102"}});
+  const ImportResult result = ImportContacts(
+      table,
+      {Person("Bob", "212-555-0199", "Ocala"), Person("Bob", "212-555-0199", "Ocala"),
+       Person("Bob", "212-555-0177"), Person("Bob", "212-555-0166"), Person("Cy")},
+      true);
+  EXPECT_EQ(result.imported, 4);
   EXPECT_EQ(result.skipped, 1);
-  EXPECT_EQ(SlotNames(table)[0], "Ann");
+  EXPECT_EQ(SlotNames(table),
+            (std::vector<std::string>{"Ann", "Bob", "Bob", "Cy", "", "", "", "", "", ""}));
   EXPECT_EQ(TextsOf(table.slot(1)).city, "Tampa");
-  const EntryTexts replaced = TextsOf(table.slot(2));
-  EXPECT_EQ(replaced.name, "Bob");
-  EXPECT_EQ(replaced.area + replaced.line + replaced.city, "2120199Ocala");
-  EXPECT_EQ(TextsOf(table.slot(3)).line, "0177");  // the book's Bob was replaced already
-  EXPECT_EQ(SlotNames(table)[3], "Cy");
-  EXPECT_EQ(result.lines[0], "f: Bob: replaced the entry of that name");
+  EXPECT_EQ(TextsOf(table.slot(2)).area + TextsOf(table.slot(2)).line + TextsOf(table.slot(2)).city,
+            "2120166");  // the first Bob again, once each had been replaced
+  EXPECT_EQ(TextsOf(table.slot(3)).line, "0177");
+  EXPECT_EQ(result.lines, (std::vector<std::string>{
+                              "f: Bob: replaced in the entry of that name: city, home number",
+                              "f: Bob: skipped: in the book already",
+                              "f: Bob: replaced in the entry of that name: home number",
+                              "f: Bob: replaced in the entry of that name: city, home number"}));
 }
 
 TEST_F(ImportInto, AFullBookTakesNoMoreAndSaysWhichWereNotImported) {
@@ -143,10 +241,9 @@ TEST_F(ImportInto, AFullBookTakesNoMoreAndSaysWhichWereNotImported) {
   EXPECT_EQ(result.skipped, 1);
   EXPECT_EQ(result.not_imported, 2);
   EXPECT_EQ(SlotNames(table), (std::vector<std::string>{"Bob", "Cy", "Dee"}));
-  EXPECT_EQ(result.lines,
-            (std::vector<std::string>{"f: Abe: not imported: the book is full",
-                                      "f: Dee: skipped: that name and home number are in the book",
-                                      "f: Eve: not imported: the book is full"}));
+  EXPECT_EQ(result.lines, (std::vector<std::string>{"f: Abe: not imported: the book is full",
+                                                    "f: Dee: skipped: in the book already",
+                                                    "f: Eve: not imported: the book is full"}));
   // A replacement needs no free slot.
   EXPECT_EQ(ImportContacts(table, {Person("Bob", "555-0111")}, true).imported, 1);
 }
@@ -185,7 +282,7 @@ TEST_F(ImportCommand, ImportsSortsAndWritesTheBookOnce) {
                         ":6: \u0141ucja: name converted to \"Lucja\"\n"
                         "telvora import: " +
                         temp.File("b.txt") +
-                        ":3: Bob: skipped: that name and home number are in the book\n"
+                        ":3: Bob: skipped: in the book already\n"
                         "imported 3, skipped 1, not imported 0\n");
   ToolBook after;
   ASSERT_TRUE(after.Open(dir()));

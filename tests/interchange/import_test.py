@@ -2,7 +2,8 @@
 """telvora import and find, run as the real binary: the sample files of phones and mail
 programs, a dry run that writes nothing, a book in use (1), a full book (3, the rest listed),
 and the round trip: a book of entries that fit the formats, exported and imported into an
-empty book, is the same phone.dat, byte for byte.
+empty book, is the same phone.dat, byte for byte, but for a second entry of one name (one
+contact, one entry: it is told what differs and left out).
 
 Usage: import_test.py TELVORA_BINARY
 """
@@ -10,8 +11,8 @@ import os
 import re
 import sys
 
-from tool_lib import (SLOTS, book_locked, check, read_book, run_tests, telvora, telvora_to_full,
-                      write_book)
+from tool_lib import (SLOTS, book_entries, book_locked, check, read_book, run_tests, telvora,
+                      telvora_to_full, write_book)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
@@ -43,9 +44,22 @@ def summary(result):
     return tuple(int(n) for n in match.groups()) if match else None
 
 
+# The second Cher of ENTRIES, as each form tells that it was left out: one contact, one entry.
+SECOND_CHER = {
+    "vcard": "telvora import: standard input:11: Cher: city differs (\"Tampa\" in the file), "
+             "home number differs (813-555-0001 in the file); --replace takes the file's",
+    "csv": "telvora import: standard input:3: Cher: city differs (\"Tampa\" in the file), "
+           "home number differs (813-555-0001 in the file), work number differs (none in the "
+           "file); --replace takes the file's",
+}
+
+
 def test_round_trip(binary, work):
     source = os.path.join(work, "source")
     write_book(source, ENTRIES)
+    # Imported, the book holds every entry but the second of a name (the first Cher's).
+    once = os.path.join(work, "once")
+    write_book(once, [entry for entry in ENTRIES if entry.get("city") != "Tampa"])
     for form in ("vcard", "csv"):
         exported = telvora(binary, source, "export", "--format", form)
         check(exported.returncode == 0, f"{form}: export exit {exported.returncode}")
@@ -53,17 +67,58 @@ def test_round_trip(binary, work):
         # From standard input, as a pipe gives it.
         result = telvora(binary, target, "import", "-", stdin=exported.stdout)
         check(result.returncode == 0, f"{form}: import exit {result.returncode}")
-        check(summary(result) == (len(ENTRIES), 0, 0), f"{form}: report {result.stderr!r}")
-        check(result.stderr.count(b"\n") == 1, f"{form}: changes reported {result.stderr!r}")
+        lines = result.stderr.decode("utf-8").splitlines()
+        check(lines == [SECOND_CHER[form], f"imported {len(ENTRIES) - 1}, skipped 0, not imported 1"],
+              f"{form}: report {result.stderr!r}")
         check(os.path.exists(os.path.join(target, "phone.dat")) and
-              read_book(target) == read_book(source), f"{form}: phone.dat differs")
+              read_book(target) == read_book(once), f"{form}: phone.dat differs")
         # Again: every entry is in the book already, and the book is not written.
         before = os.stat(os.path.join(target, "phone.dat")).st_ino
         again = telvora(binary, target, "import", "-", stdin=exported.stdout)
-        check(again.returncode == 0 and summary(again) == (0, len(ENTRIES), 0),
+        check(again.returncode == 0 and summary(again) == (0, len(ENTRIES) - 1, 1),
               f"{form}: second import {again.stderr!r}")
         check(os.stat(os.path.join(target, "phone.dat")).st_ino == before,
               f"{form}: a second import of the same wrote the book")
+
+
+# Frank Castle in the book, and files of him: the real binary, its report word for word,
+# the book after it. A file's parts (a CSV column, a vCard property) are all it compares or,
+# with --replace, sets.
+FRANK = dict(name="Frank Castle", street="1 Elm St", city="Orlando", state="FL", zip="32801",
+             area="407", exchange="555", line="0100", work_area="321", work_exchange="555",
+             work_line="0199", notes="neighbour")
+ONE_ENTRY_CASES = [
+    ("the same", [], "name,home_phone\nFrank Castle,407-555-0100\n",
+     [":2: Frank Castle: skipped: in the book already", "imported 0, skipped 1, not imported 0"],
+     FRANK),
+    ("a changed number", [], "name,home_phone\nFrank Castle,407-555-9999\n",
+     [":2: Frank Castle: home number differs (407-555-9999 in the file); --replace takes the "
+      "file's", "imported 0, skipped 0, not imported 1"], FRANK),
+    ("--replace sets the number alone", ["--replace"],
+     "name,home_phone\nFrank Castle,407-555-9999\n",
+     [":2: Frank Castle: replaced in the entry of that name: home number",
+      "imported 1, skipped 0, not imported 0"], dict(FRANK, line="9999")),
+    ("--replace of a card with a NOTE alone keeps the rest", ["--replace"],
+     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Frank Castle\r\nNOTE:moved away\r\nEND:VCARD\r\n",
+     [":1: Frank Castle: replaced in the entry of that name: notes",
+      "imported 1, skipped 0, not imported 0"], dict(FRANK, notes="moved away")),
+]
+
+
+def test_one_contact_one_entry(binary, work):
+    for what, options, text, report, after in ONE_ENTRY_CASES:
+        book = os.path.join(work, "frank")
+        write_book(book, [FRANK])
+        path = os.path.join(work, "frank.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        result = telvora(binary, book, "import", *options, path)
+        want = [("telvora import: " + path + line if line.startswith(":") else line)
+                for line in report]
+        check(result.returncode == 0 and result.stderr.decode("utf-8").splitlines() == want,
+              f"{what}: {result.returncode} {result.stderr!r}")
+        check(book_entries(read_book(book)) == [after],
+              f"{what}: the book {book_entries(read_book(book))}")
 
 
 def test_fixtures(binary, work):
@@ -153,5 +208,5 @@ def test_full(binary, work):
 
 
 if __name__ == "__main__":
-    sys.exit(run_tests("import", test_round_trip, test_fixtures, test_dry_run, test_in_use,
-                       test_full))
+    sys.exit(run_tests("import", test_round_trip, test_one_contact_one_entry, test_fixtures,
+                       test_dry_run, test_in_use, test_full))

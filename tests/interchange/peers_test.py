@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """telvora's vCards against two address books no one here wrote, both ways:
 - out: the export is taken into a khard address book (one file per card in its vdir), and
-  `khard list`, `khard phone` and `khard postaddress` show every name, number and address;
+  `khard list`, `khard phone` and `khard postaddress` show every name, number and address,
+  both entries of one name too;
   abook converts it to CSV (names and home numbers) and to its own format (work numbers and
   addresses, which its CSV has no column for);
 - in: vCards written by abook (`--outformat vcard`, from an abook file made here) and by
@@ -31,6 +32,9 @@ BOOK = [
          work_exchange="555", work_line="0199"),
     dict(name="Smith, John", street="12 Oak St", city="Winter Park", state="FL",
          zip="32789", area="407", exchange="555", line="0100"),
+    # A second entry of that name: a card of its own, with a UID of its own.
+    dict(name="Smith, John", street="9 Bay Rd", city="Tampa", state="FL", zip="33602",
+         area="813", exchange="555", line="0123"),
     dict(name="Acme Plumbing", work_area="212", work_exchange="555", work_line="1234"),
     dict(name="Zo\u00eb \u00c5ngstr\u00f6m", area="305", exchange="555", line="0177",
          notes='gate 4, ring; C:\\new "q"'),
@@ -117,7 +121,8 @@ def test_khard_reads_export(peers, exported):
         with open(os.path.join(vdir, uid + ".vcf"), "w", encoding="utf-8", newline="") as f:
             f.write(card)
 
-    # Every card, under its own UID, with its FN as the book's name.
+    # Every card, under its own UID, with its FN as the book's name: both entries of one name.
+    check(len(uids) == len(BOOK), f"{len(uids)} UIDs for {len(BOOK)} cards: {sorted(uids)}")
     result = peers.khard("list", "-a", "exported", "--parsable", "-d", "formatted_name")
     check(result.returncode == 0, f"khard list exit {result.returncode}: {result.stderr!r}")
     listed = {}
@@ -146,13 +151,13 @@ def test_khard_reads_export(peers, exported):
     # Every address, field by field.
     result = peers.khard("postaddress", "-a", "exported", "--parsable", "-d",
                          "formatted_name")
-    addresses = {}
+    addresses = set()
     for line in result.stdout.decode("utf-8").splitlines():
         parts, name, kind = line.split("\t")
         found = dict(re.findall(r"'(\w+)': '((?:[^'\\]|\\.)*)'", parts))
-        addresses[name] = (found.get("street"), found.get("city"), found.get("region"),
-                           found.get("code"), kind)
-    expected = {f["name"]: (f["street"], f["city"], f["state"], f["zip"], "HOME")
+        addresses.add((name, found.get("street"), found.get("city"), found.get("region"),
+                       found.get("code"), kind))
+    expected = {(f["name"], f["street"], f["city"], f["state"], f["zip"], "HOME")
                 for f in BOOK if f.get("street")}
     check(addresses == expected, f"khard postaddress: {addresses!r}")
 

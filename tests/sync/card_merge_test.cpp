@@ -83,6 +83,24 @@ TEST(CardMerge, GivesTheCardBackUnchangedWhereTheBookHoldsTheSame) {
   EXPECT_EQ(MergeEntryIntoCard(kPhoneCard, BookOf(kPhoneCard), "20261224T000000Z"), kPhoneCard);
 }
 
+// A name the book cannot hold as written is held in its own form; a change to the entry's
+// other fields leaves the card's FN and N as they were, and a rename writes them.
+TEST(CardMerge, KeepsTheCardsNameWhereTheBookHoldsItInItsOwnForm) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\u0141ucja Nowak\r\nN:Nowak;\u0141ucja;;;\r\n"
+      "NOTE:old\r\nUID:u1\r\nEND:VCARD\r\n";
+  Entry book = BookOf(card);
+  ASSERT_EQ(TextsOf(book).name, "Lucja Nowak");
+  book.field(Field::Notes).set("new");
+  EXPECT_EQ(MergeEntryIntoCard(card, book, "20261224T000000Z"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\u0141ucja Nowak\r\nN:Nowak;\u0141ucja;;;\r\n"
+            "NOTE:new\r\nUID:u1\r\nREV:20261224T000000Z\r\nEND:VCARD\r\n");
+  book.field(Field::Name).set("Lucja Kowal");
+  EXPECT_EQ(MergeEntryIntoCard(card, book, "20261224T000000Z"),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Lucja Kowal\r\nN:Kowal;Lucja;;;\r\n"
+            "NOTE:new\r\nUID:u1\r\nREV:20261224T000000Z\r\nEND:VCARD\r\n");
+}
+
 // Each change the book can make reads back from the merged card as the book has it, the
 // e-mail address and the photo still there.
 TEST(CardMerge, ReadsBackAsTheBookHasIt) {

@@ -2,8 +2,9 @@
 # telvora sync against the real engine and a real server: the book, its vdir, vdirsyncer
 # and a private Radicale. What the book does reaches the server, what is done on the server
 # (through a second vdirsyncer pair on its own folder) reaches the book: additions, changes
-# and removals on each side, a change on both sides with its conflict copy, and a contact
-# with an e-mail address and a photo edited in the book that keeps both on the server.
+# and removals on each side, a change on both sides with its conflict copy, a contact with
+# an e-mail address and a photo edited in the book that keeps both on the server, and its
+# renames, in the book (the card keeps all it had) and on the server.
 # Run as: bash sync_carddav_test.sh BINARY HELP_FILE BUILD_DIR
 HERE=$(dirname "$(readlink -f "$0")")
 source "$HERE/../e2e/lib.sh"
@@ -70,10 +71,10 @@ reported 'folder: added telvora-' \
 sync_book
 served_with "Ann Lee" 'TEL;TYPE=HOME,VOICE:(407) 555-0100' 'ADR;TYPE=HOME:;;1 Elm St;Orlando;FL;32801;'
 
-# A contact added on the server, with an e-mail address, a photo and a birthday the book
-# cannot hold, reaches the book.
+# A contact added on the server, with an e-mail address, a photo, a birthday and an
+# organisation the book cannot hold, reaches the book.
 photo='PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBQUFBQUFBwoIBwcHBwoLCwsLCw0NDQ0NDQ4ODg4OEBAQEBAQEBAQEBD/2Q=='
-printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:server-bob\r\nFN:Bob Ray\r\nN:Ray;Bob;;;\r\nTEL;TYPE=CELL:+1 352 555 0200\r\nEMAIL;TYPE=INTERNET:bob@example.org\r\nBDAY:1970-01-01\r\n%s\r\nEND:VCARD\r\n' \
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:server-bob\r\nFN:Bob Ray\r\nN:Ray;Bob;;;\r\nTEL;TYPE=CELL:+1 352 555 0200\r\nEMAIL;TYPE=INTERNET:bob@example.org\r\nBDAY:1970-01-01\r\nORG:Acme\r\n%s\r\nEND:VCARD\r\n' \
   "$photo" > "$WORK/bob.vcf"
 put_on_server "$WORK/bob.vcf"
 sync_book
@@ -122,6 +123,42 @@ served_with "Bob Ray" 'NOTE:plays bridge' 'EMAIL;TYPE=INTERNET:bob@example.org'
 [ "$(server_contacts | wc -l)" = 3 ] || fail "the conflict copy reached the server: $(server_contacts)"
 book_sync
 reported 'book: added 0, changed 0, removed 0; folder: added 0, changed 0, removed 0; conflicts 0; not synced 0'
+
+# Bob renamed in the book (Update, Name): the server's card is renamed, and keeps its UID,
+# e-mail address, photo, birthday and organisation; no card is removed or made.
+start_at_menu "$BOOK"
+text "U"
+name_search "ray" "2"
+wait_for "Update Menu"
+text "A"
+wait_for "What is the Name ?"
+keys BSpace BSpace BSpace
+text "Roe"
+keys Enter
+wait_for "Update Menu"
+text "X"
+wait_for "What is the Name ?"
+keys Enter
+exit_saving
+end_program
+book_sync
+reported '(renamed from "Bob Ray")' \
+  'book: added 0, changed 0, removed 0; folder: added 0, changed 1, removed 0; conflicts 0; not synced 0'
+sync_book
+served_with "Bob Roe" 'N:Roe;Bob;;;' 'UID:server-bob' 'EMAIL;TYPE=INTERNET:bob@example.org' \
+  'BDAY:1970-01-01' 'ORG:Acme' "$photo" 'NOTE:plays bridge' 'TEL;TYPE=CELL:+1 352 555 0222'
+[ "$(server_contacts | wc -l)" = 3 ] || fail "the rename made or removed a card: $(server_contacts)"
+
+# Renamed back on the server: the entry is renamed, nothing else changes.
+bob_view=$(card_file "$SERVER_VIEW" server-bob)
+sed -i 's/^FN:Bob Roe/FN:Bob Ray/' "$bob_view"
+sync_view
+sync_book
+book_sync
+reported 'book: changed "Bob Roe" to "Bob Ray" from ' \
+  'book: added 0, changed 1, removed 0; folder: added 0, changed 0, removed 0; conflicts 0; not synced 0'
+found=$(book_find "Bob")
+[ "$found" = $'Bob Ray\t(352) 555-0222\t\t' ] || fail "Bob renamed back in the book: [$found]"
 
 # A removal on each side: Bob removed on the server leaves the book; Ann deleted in the
 # full-screen program leaves the server.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "interchange/book_access.h"
+#include "interchange/export_formats.h"
 #include "platform/posix/book_lock.h"
 #include "store/data_file.h"
 #include "sync/sync_state.h"
@@ -145,6 +146,83 @@ TEST_F(SyncCommand, CarriesEachSidesChangesToTheOther) {
             "book: added 0, changed 0, removed 0; folder: added 0, changed 0, removed 0; "
             "conflicts 0; not synced 0\n");
   EXPECT_EQ(Everything(), before);
+}
+
+// A rename on either side changes the card's FN and N, or the entry's name, and the card
+// keeps every other line: its e-mail, photo, birthday and organisation.
+TEST_F(SyncCommand, ARenameKeepsTheCard) {
+  WriteBook({{.name = "Ann Lee", .area = "407", .exchange = "555", .line = "0100"}});
+  std::filesystem::create_directory(vdir);
+  const std::string more =
+      "EMAIL:ann@example.org\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQSkZJRg==\r\n"
+      "BDAY:1980-02-29\r\nORG:Acme\r\n";
+  WriteFileBytes(Vdir("ann.vcf"), Card("phone-1", "Ann Lee", "(407) 555-0100", more));
+  ASSERT_EQ(Sync(), 0) << report;
+  EditBook("Ann Lee", [](Entry& e) { e.field(Field::Name).set("Ann Lee-Ray"); });
+  ASSERT_EQ(Sync(), 0) << report;
+  EXPECT_EQ(report,
+            "folder: changed ann.vcf for \"Ann Lee-Ray\" (renamed from \"Ann Lee\")\n"
+            "book: added 0, changed 0, removed 0; folder: added 0, changed 1, removed 0; "
+            "conflicts 0; not synced 0\n");
+  const std::string card = ReadFileBytes(Vdir("ann.vcf"));
+  // (The card had no N and no REV: they are added.)
+  EXPECT_EQ(card,
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee-Ray\r\nTEL;TYPE=HOME:(407) 555-0100\r\n" +
+                more + "UID:phone-1\r\nN:Lee-Ray;Ann;;;\r\nREV:20251224T000000Z\r\nEND:VCARD\r\n");
+
+  // Renamed on the server: the entry renamed, the card as the server has it.
+  std::string theirs = card;
+  theirs.replace(theirs.find("FN:Ann Lee-Ray"), 14, "FN:Ann Ray");
+  WriteFileBytes(Vdir("ann.vcf"), theirs);
+  ASSERT_EQ(Sync(), 0) << report;
+  EXPECT_EQ(report,
+            "book: changed \"Ann Lee-Ray\" to \"Ann Ray\" from ann.vcf\n"
+            "book: added 0, changed 1, removed 0; folder: added 0, changed 0, removed 0; "
+            "conflicts 0; not synced 0\n");
+  EXPECT_EQ(ReadFileBytes(Vdir("ann.vcf")), theirs);
+  ASSERT_EQ(Book().size(), 1u);
+  EXPECT_EQ(Book()[0].name, "Ann Ray");
+  EXPECT_EQ(Book()[0].line, "0100");
+}
+
+// Two entries of one name are two cards, each with a UID of its own; a change to either
+// reaches its own card, and a removal of the first leaves the second's card alone.
+TEST_F(SyncCommand, EntriesOfOneNameAreEachSynced) {
+  WriteBook({{.name = "John Smith", .city = "Orlando"}, {.name = "John Smith", .city = "Tampa"}});
+  ASSERT_EQ(Sync(), 0) << report;
+  const std::string uid = VCardUid(testing::MakeEntry({.name = "John Smith"}));
+  EXPECT_EQ(report, "folder: added " + uid + ".vcf for \"John Smith\"\nfolder: added " + uid +
+                        "-2.vcf for \"John Smith\"\n"
+                        "book: added 0, changed 0, removed 0; folder: added 2, changed 0, "
+                        "removed 0; conflicts 0; not synced 0\n");
+  EXPECT_NE(ReadFileBytes(Vdir(uid + "-2.vcf")).find("Tampa"), std::string::npos);
+
+  EditBook("John Smith", [](Entry& e) {
+    if (e.field(Field::City).value() == "Tampa") e.field(Field::Notes).set("the other one");
+  });
+  ASSERT_EQ(Sync(), 0) << report;
+  EXPECT_EQ(report, "folder: changed " + uid + "-2.vcf for \"John Smith\"\n" +
+                        "book: added 0, changed 0, removed 0; folder: added 0, changed 1, "
+                        "removed 0; conflicts 0; not synced 0\n");
+  EXPECT_NE(ReadFileBytes(Vdir(uid + "-2.vcf")).find("NOTE:the other one"), std::string::npos);
+
+  EditBook("John Smith", [](Entry& e) {
+    if (e.field(Field::City).value() == "Orlando") e = Entry{};
+  });
+  ASSERT_EQ(Sync(), 0) << report;
+  EXPECT_EQ(report, "folder: removed " + uid +
+                        ".vcf (John Smith is no longer in the book)\n"
+                        "book: added 0, changed 0, removed 0; folder: added 0, changed 0, "
+                        "removed 1; conflicts 0; not synced 0\n");
+  // The one left is now the first of its name, and stays in step with its card.
+  const auto before = Everything();
+  ASSERT_EQ(Sync(), 0) << report;
+  EXPECT_EQ(CountsLine(),
+            "book: added 0, changed 0, removed 0; folder: added 0, changed 0, removed 0; "
+            "conflicts 0; not synced 0\n");
+  EXPECT_EQ(Everything(), before);
+  ASSERT_EQ(Book().size(), 1u);
+  EXPECT_EQ(Book()[0].notes, "the other one");
 }
 
 TEST_F(SyncCommand, AConflictKeepsTheBooksVersionAndTheCardBesideIt) {

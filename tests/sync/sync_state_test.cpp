@@ -10,11 +10,14 @@ namespace {
 std::vector<SyncRecord> Awkward() {
   return {
       {"telvora-00ff00ff00ff00ff", "telvora-00ff00ff00ff00ff.vcf", "Lee, Ann", "0123456789abcdef",
-       "fedcba9876543210"},
+       "fedcba9876543210", 0, "4444444444444444"},
+      // The second entry of that name.
+      {"telvora-00ff00ff00ff00ff-2", "telvora-00ff00ff00ff00ff-2.vcf", "Lee, Ann",
+       "5555555555555555", "6666666666666666", 1, "7777777777777777"},
       // A UID from a server with a path's characters, blanks, a tab, '%' and a line end;
       // a name in code page 437 (0x81 is u-umlaut).
       {"../x/ 50%\tdone\n", "abc.vcf", "M\x81ller", "0000000000000000", "1111111111111111"},
-      {"", "no-uid.vcf", "No Uid", "2222222222222222", "3333333333333333"},
+      {"", "no-uid.vcf", "No Uid", "2222222222222222", "3333333333333333", 0, ""},
   };
 }
 
@@ -37,13 +40,15 @@ TEST(SyncState, WritesOneRecordPerLineInPrintableText) {
     }
     EXPECT_TRUE(ch == '\t' || (ch >= 0x20 && ch < 0x7f)) << static_cast<int>(ch);
   }
-  EXPECT_EQ(lines, 1 + 3 + 1);
+  EXPECT_EQ(lines, 1 + 4 + 1);
 }
 
 TEST(SyncState, RefusesADamagedFileWhole) {
   const std::string good = SyncStateText(Awkward());
   const std::string heading = "telvora-sync 1\n";
   const std::string record = "u\ta.vcf\tAnn\t0123456789abcdef\tfedcba9876543210\n";
+  const std::string now = "telvora-sync 2\n";
+  const std::string digests = "\t0123456789abcdef\tfedcba9876543210\t0123456789abcdef\n";
   const struct {
     std::string what, text, line;
   } cases[] = {
@@ -52,7 +57,15 @@ TEST(SyncState, RefusesADamagedFileWhole) {
       {"cut after a record", heading + record, "line 2"},
       {"no line end at the end", good.substr(0, good.size() - 1), "line 1"},
       {"a count that does not match", heading + record + "end 2\n", "line 3"},
-      {"another heading", "telvora-sync 2\n" + record + "end 1\n", "line 1"},
+      {"another heading", "telvora-sync 3\n" + record + "end 1\n", "line 1"},
+      {"five fields after the second heading", "telvora-sync 2\n" + record + "end 1\n", "line 2"},
+      {"a place that is not a number", now + "u\ta.vcf\tAnn\t-1" + digests + "end 1\n", "line 2"},
+      {"a place with a leading zero", now + "u\ta.vcf\tAnn\t01" + digests + "end 1\n", "line 2"},
+      {"a place past a book", now + "u\ta.vcf\tAnn\t1000" + digests + "end 1\n", "line 2"},
+      {"a short digest without the name",
+       now + "u\ta.vcf\tAnn\t0\t0123456789abcdef\tfedcba9876543210\t12\nend 1\n", "line 2"},
+      {"a name twice at one place",
+       now + "u\ta.vcf\tAnn\t1" + digests + "v\tb.vcf\tAnn\t1" + digests + "end 2\n", "line 3"},
       {"four fields", heading + "u\ta.vcf\tAnn\t0123456789abcdef\nend 1\n", "line 2"},
       {"a short digest", heading + "u\ta.vcf\tAnn\t0123\tfedcba9876543210\nend 1\n", "line 2"},
       {"an upper-case digest",
@@ -85,6 +98,22 @@ TEST(SyncState, RefusesADamagedFileWhole) {
       EXPECT_EQ(error.rfind(c.line + ":", 0), 0u) << c.what << ": " << error;
     }
   }
+}
+
+// A state written before places and digests without the name were kept reads on: each entry
+// the first of its name, no rename told from it.
+TEST(SyncState, ReadsAStateOfTheFirstVersion) {
+  std::vector<SyncRecord> read;
+  std::string error;
+  ASSERT_TRUE(
+      ParseSyncState("telvora-sync 1\nu\ta.vcf\tAnn\t0123456789abcdef\tfedcba9876543210\n"
+                     "\tb.vcf\tBob\t1111111111111111\t2222222222222222\nend 2\n",
+                     &read, &error))
+      << error;
+  EXPECT_EQ(read, (std::vector<SyncRecord>{
+                      {"u", "a.vcf", "Ann", "0123456789abcdef", "fedcba9876543210", 0, ""},
+                      {"", "b.vcf", "Bob", "1111111111111111", "2222222222222222", 0, ""}}));
+  EXPECT_EQ(SyncStateText(read).substr(0, 15), "telvora-sync 2\n");
 }
 
 TEST(SyncState, DigestTellsBytesApart) {
