@@ -17,6 +17,9 @@ struct Contact {
   std::string work_phone;
   std::string notes;
   std::string origin;  // for reports: "FILE:LINE" of the card's BEGIN or the CSV row
+  // The contact's other numbers, which the book does not take, for the report: "407 555
+  // 0199 (fax)", "555 0111 (mobile)".
+  std::vector<std::string> numbers_left_out = {};
 };
 
 // What a reader found: the contacts in their order, and one line for each thing it could

@@ -83,7 +83,7 @@ class ReportingSink final : public ContactSink {
 };
 
 // Reads `file` ("-": standard input) a chunk at a time into `sink`; "" when it was read
-// whole, else the line that says why not.
+// whole and gave a contact, else the line that says why not.
 std::string ImportFile(const std::string& file, ContactSink& sink) {
   const std::string source = SourceName(file);
   int fd = STDIN_FILENO;
@@ -99,7 +99,7 @@ std::string ImportFile(const std::string& file, ContactSink& sink) {
   if (file != "-") ::close(fd);
   if (!why.empty()) return "cannot read " + source + ": " + why;
   if (!stream.error().empty() || !stream.Finish()) return stream.error();
-  return "";
+  return stream.contacts() > 0 ? "" : stream.WhyNoContact();
 }
 
 }  // namespace

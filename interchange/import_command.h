@@ -72,8 +72,8 @@ class ContactImporter {
 // is opened before the book is touched and read whole before it is written; a file that is
 // not a regular one (other than "-"), is larger than kMostImportBytes or holds more than
 // kMostContactsAFile cards or a card of more than kMostPieceBytes imports nothing. Exit codes: 0
-// done; 1 a file cannot be read, the book is in use or cannot be read or written; 2 a misuse; 3 the
-// book filled up and some contacts were not imported.
+// done; 1 a file cannot be read or gives no contact, the book is in use or cannot be read or
+// written; 2 a misuse; 3 the book filled up and some contacts were not imported.
 int RunImport(const std::vector<std::string>& words, const std::string& book_dir);
 
 }  // namespace telvora

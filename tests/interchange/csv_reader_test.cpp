@@ -20,7 +20,7 @@ TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
          "Caf\u00e9 friend", "abook_like.csv:2"},
         {"Bob \"The Builder\" Stone", "", "Tampa", "FL", "", "813-555-0123", "",
          "Line one\nLine two", "abook_like.csv:3"}},
-       {"abook_like.csv: columns ignored: email, country, fax, nick, url",
+       {"abook_like.csv: columns ignored: email, country, nick, url",
         "abook_like.csv:5: a row without a name"}},
       {"mail_program.csv",
        {{"Maria Santos", "12 Palm Ave", "Orlando", "FL", "32801", "(407) 555-0100",
@@ -30,7 +30,7 @@ TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
         {"Solo", "", "", "", "", "", "", "", "mail_program.csv:4"},
         {"Extra Fields", "", "", "", "", "555-0100", "", "", "mail_program.csv:5"}},
        {"mail_program.csv: columns ignored: Nickname, Primary Email, Secondary Email, Screen "
-        "Name, Fax Number, Pager Number, Home Country, Work Country, Job Title, Department, "
+        "Name, Home Country, Work Country, Job Title, Department, "
         "Organization, Web Page 1, Web Page 2, Birth Year, Birth Month, Birth Day, Custom 1, "
         "Custom 2, Custom 3, Custom 4",
         "mail_program.csv:5: 1 row has more fields than the header; the extra ones ignored"}},
@@ -178,10 +178,11 @@ TEST(CsvColumns, RowsThatDoNotFitTheHeader) {
        "name,notes\nA,\"open\nB,x\n",
        {"A"},
        {"f:2: a quoted field not closed"}},
+      // UTF-8 from the first character past ASCII on: what is not UTF-8 after it is replaced.
       {"bytes that are not UTF-8",
-       "name\nCaf\xE9\n",
-       {"Caf\uFFFD"},
-       {"f:2: bytes that are not UTF-8 replaced by U+FFFD"}},
+       "name\nCaf\u00e9\nCaf\xE9\n",
+       {"Caf\u00e9", "Caf\uFFFD"},
+       {"f:3: bytes that are not UTF-8 replaced by U+FFFD"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
