@@ -175,22 +175,26 @@ bool Assign(Columns* c, const ColumnRole& r, int column) {
 
 class RowFields {
  public:
-  RowFields(const std::vector<std::string>& fields, const std::vector<bool>& quoted)
+  RowFields(const std::vector<std::string>& fields, const std::vector<size_t>& quoted)
       : fields_(fields), quoted_(quoted) {}
-  // The field of `column`: as written inside quotes, else with the blanks around it
+  // The field of `column`: what was inside quotes as written, the blanks outside them
   // removed; "" for no column or a short row.
   std::string operator()(int column) const {
     if (column < 0 || static_cast<size_t>(column) >= fields_.size()) return {};
     const size_t at = static_cast<size_t>(column);
-    if (at < quoted_.size() && quoted_[at]) return fields_[at];
-    return std::string(TrimBlanks(fields_[at]));
+    const std::string& field = fields_[at];
+    const size_t quoted = at < quoted_.size() ? quoted_[at] : CsvRowReader::kUnquoted;
+    if (quoted == CsvRowReader::kUnquoted) return std::string(TrimBlanks(field));
+    const std::string_view after = std::string_view(field).substr(quoted);
+    return field.substr(0, quoted) +
+           std::string(after.substr(0, after.find_last_not_of(" \t") + 1));
   }
   // The same with the blanks around it removed, for a part of a value joined with others.
   std::string Part(int column) const { return Trimmed((*this)(column)); }
 
  private:
   const std::vector<std::string>& fields_;
-  const std::vector<bool>& quoted_;
+  const std::vector<size_t>& quoted_;
 };
 
 // The numbers of a row, in the order of their columns; a Google list split at " ::: ".
@@ -276,7 +280,7 @@ void CsvRowReader::Char(char c) {
     case State::FieldStart:
       if (c == '"') {
         quote_line_ = line_;
-        field_quoted_ = true;
+        field_quoted_ = 0;
         state_ = State::Quoted;
         break;
       }
@@ -309,6 +313,7 @@ void CsvRowReader::Char(char c) {
         break;
       }
       state_ = State::Unquoted;  // the quote before closed the field
+      field_quoted_ = field_.size();
       Char(c);
       return;
   }
@@ -320,6 +325,10 @@ void CsvRowReader::Finish() {
       return;
     case State::Quoted:
       take_remark_(std::to_string(quote_line_) + ": a quoted field not closed");
+      field_quoted_ = field_.size();
+      break;
+    case State::QuoteInQuoted:
+      field_quoted_ = field_.size();
       break;
     default:
       break;
@@ -331,7 +340,7 @@ void CsvRowReader::EndField() {
   fields_.push_back(std::move(field_));
   field_.clear();
   quoted_.push_back(field_quoted_);
-  field_quoted_ = false;
+  field_quoted_ = kUnquoted;
 }
 
 void CsvRowReader::EndRow() {

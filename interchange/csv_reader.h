@@ -34,8 +34,10 @@ class CsvRowReader {
   // The bytes held of the row being read, and the line it starts on.
   size_t held() const { return held_; }
   int held_line() const { return row_line_; }
-  // Of each field of the row last given to take_row: whether it was written in quotes.
-  const std::vector<bool>& quoted() const { return row_quoted_; }
+  // Of each field of the row last given to take_row: how many of its first bytes were
+  // written inside quotes, or kUnquoted for a field that did not open with a quote.
+  static constexpr size_t kUnquoted = static_cast<size_t>(-1);
+  const std::vector<size_t>& quoted() const { return row_quoted_; }
 
  private:
   enum class State { RowStart, FieldStart, Unquoted, Quoted, QuoteInQuoted };
@@ -52,9 +54,9 @@ class CsvRowReader {
   int quote_line_ = 0;  // where the quoted field being read opened
   char separator_ = ',';
   std::string field_;
-  bool field_quoted_ = false;
+  size_t field_quoted_ = kUnquoted;
   std::vector<std::string> fields_;
-  std::vector<bool> quoted_, row_quoted_;
+  std::vector<size_t> quoted_, row_quoted_;
   size_t held_ = 0;
 };
 

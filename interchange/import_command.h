@@ -15,6 +15,7 @@ namespace telvora {
 struct ImportOptions {
   bool dry_run = false;  // reports, and writes nothing
   bool replace = false;  // a contact replaces the book's entry of the same name
+  bool help = false;     // -h or --help: the help, nothing else
   std::vector<std::string> files;
   std::string error;  // a misuse: "no file to import"; the rest is then unset
 };
@@ -24,6 +25,8 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& words);
 
 // "Usage: telvora [-d DIR] import [--dry-run] [--replace] FILE...\n"
 std::string ImportUsageText();
+// The usage, what the command does and its options, for --help.
+std::string ImportHelpText();
 
 // The most an import reads from one file (or standard input).
 inline constexpr size_t kMostImportBytes = size_t{64} << 20;
