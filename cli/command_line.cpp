@@ -15,7 +15,8 @@ namespace {
 
 // The command words the program knows; the words after one are its own, not options.
 const std::vector<std::string_view>& Commands() {
-  static const std::vector<std::string_view> commands = {"export", "import", "find", "sync"};
+  static const std::vector<std::string_view> commands = {"export", "import", "find", "sync",
+                                                         "help"};
   return commands;
 }
 
@@ -103,6 +104,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       return Misused("unknown command '" + name + "'");
     }
     line.command.assign(words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+    // "help" alone is --help; "help COMMAND" is "COMMAND --help".
+    if (name == "help") {
+      if (line.command.size() > 2) return Misused("help takes one command at most");
+      const std::string topic = line.command.size() == 2 ? line.command[1] : "help";
+      if (std::find(known.begin(), known.end(), topic) == known.end()) {
+        return Misused("unknown command '" + topic + "'");
+      }
+      line.command.clear();
+      if (topic == "help") {
+        help = true;
+      } else {
+        line.command = {topic, "--help"};
+      }
+    }
   }
   if (help) {
     line.action = CommandLine::Action::Help;
@@ -147,6 +162,7 @@ std::string HelpText(const std::string& book_dir, const std::string& installed_h
       "                      vdirsyncer keeps one for a CardDAV server); a change on\n"
       "                      both sides keeps the book's version in NAME.vcf and the\n"
       "                      card's beside it in NAME.vcf.conflict\n"
+      "  help [COMMAND]      this text, or the command's own (as COMMAND --help)\n"
       "\n"
       "Keys:\n"
       "  main menu     E enter, L look up, U update, D delete, P print, X exit, F1 help\n"

@@ -26,7 +26,8 @@ struct CommandLine {
 constexpr int kMisusedExitCode = 2;
 
 // The words after the program's name. Options come before the command word; "--" ends them.
-// Help and version win over a book directory; a misuse anywhere wins over both.
+// Help and version win over a book directory; a misuse anywhere wins over both. The command
+// "help" is --help, and "help COMMAND" is the command with --help.
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
 
 // The synopsis, for standard error after a misuse (ends with a line end).

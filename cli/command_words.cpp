@@ -24,6 +24,10 @@ CommandWords ReadCommandWords(const std::vector<std::string>& words, const Comma
       options_end = true;
       continue;
     }
+    if (word == "-h" || word == "--help") {
+      read.help = true;
+      continue;
+    }
     if (Knows(known.flags, word)) {
       read.words.push_back({word, ""});
       continue;

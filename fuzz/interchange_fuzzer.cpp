@@ -5,16 +5,24 @@
 // is valid UTF-8, every property name upper case; no card starts past the last line; there
 // are no more contacts than cards; the same text with CRLF in place of LF gives the same
 // cards; and the readers an import feeds a chunk at a time (the CSV rows, the contacts of a
-// file of either kind) give the same for chunks of any size as for the whole text.
+// file of either kind) give the same for chunks of any size as for the whole text, UTF-16
+// after either byte-order mark included. The decoders (UTF-16, UTF-8 or Windows-1252) give
+// the same in chunks as whole, valid UTF-8 where they convert, and valid UTF-8 unchanged; every
+// line read as a number is, where taken, of the North American plan; every contact made an entry
+// holds only digits in its numbers.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "interchange/contact_entry.h"
 #include "interchange/contact_stream.h"
 #include "interchange/csv_reader.h"
 #include "interchange/import_command.h"
+#include "interchange/plan_number.h"
+#include "interchange/text_decoding.h"
 #include "interchange/utf8_text.h"
 #include "interchange/vcard_reader.h"
 
@@ -159,6 +167,75 @@ void CheckChunks(std::string_view text) {
   }
 }
 
+bool AllDigits(std::string_view text) {
+  return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool PlanStart(std::string_view digits) {
+  return !digits.empty() && digits[0] >= '2' && digits[0] <= '9';
+}
+
+void CheckNumbers(std::string_view text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, std::min<size_t>(end - start, 200));
+    start = end + 1;
+    const PlanNumber number = ReadPlanNumber(line);
+    if (!number.valid) {
+      if (!number.area.empty() || !number.extension.empty()) Fail("a number not taken has parts");
+      continue;
+    }
+    if (number.area.size() != 3 || number.exchange.size() != 3 || number.line.size() != 4 ||
+        !AllDigits(number.area + number.exchange + number.line) || !PlanStart(number.area) ||
+        !PlanStart(number.exchange) || !AllDigits(number.extension)) {
+      Fail("a number taken that is not of the plan");
+    }
+  }
+}
+
+void CheckEntries(const ContactsRead& read) {
+  for (const Contact& contact : read.contacts) {
+    const Entry entry = EntryFromContact(contact).entry;
+    for (const Field field : {Field::PhoneArea, Field::PhoneExchange, Field::PhoneLine,
+                              Field::WorkArea, Field::WorkExchange, Field::WorkLine}) {
+      if (!AllDigits(entry.field(field).value())) Fail("an entry's number holds a non-digit");
+    }
+  }
+}
+
+// What `Decoder` makes of `text` fed in chunks of `size`; where it converts (UTF-16, or
+// Windows-1252 once chosen: UTF-8 once chosen passes as it is), valid UTF-8.
+template <typename Decoder, typename... Arguments>
+std::string Decoded(std::string_view text, size_t size, Arguments... arguments) {
+  Decoder decoder(arguments...);
+  std::string out;
+  for (size_t at = 0; at < text.size(); at += size) decoder.Feed(text.substr(at, size), &out);
+  decoder.Finish(&out);
+  bool converts = true;
+  if constexpr (std::is_same_v<Decoder, Utf8OrWindows1252>) {
+    converts = decoder.choice() == Utf8OrWindows1252::Choice::Windows1252;
+  }
+  if (converts && !IsValidUtf8(out)) Fail("a decoder gave text that is not UTF-8");
+  return out;
+}
+
+void CheckDecoders(std::string_view text) {
+  const size_t size = ChunkSize(text);
+  for (const char* charset : {"UTF-16LE", "UTF-16BE"}) {
+    if (Decoded<ToUtf8>(text, size, charset, size_t{2}) !=
+        Decoded<ToUtf8>(text, text.size() + 1, charset, size_t{2})) {
+      Fail("UTF-16 decoded in chunks differs from the whole text's");
+    }
+  }
+  const std::string whole = Decoded<Utf8OrWindows1252>(text, text.size() + 1);
+  if (Decoded<Utf8OrWindows1252>(text, size) != whole) {
+    Fail("UTF-8 or Windows-1252 decoded in chunks differs from the whole text's");
+  }
+  if (IsValidUtf8(text) && whole != text) Fail("valid UTF-8 changed by the CSV decoder");
+}
+
 }  // namespace
 }  // namespace telvora
 
@@ -191,9 +268,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (rows.size() > static_cast<size_t>(lines)) Fail("more CSV rows than lines");
   const ContactsRead csv_contacts = ContactsFromCsv(text, "in.csv");
   CheckContacts(csv_contacts, "in.csv", lines);
+  CheckEntries(csv_contacts);
+  CheckEntries(vcard_contacts);
   if (csv_contacts.contacts.size() + 1 > rows.size() && !csv_contacts.contacts.empty()) {
     Fail("more CSV contacts than rows after the header");
   }
   CheckChunks(text);
+  for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) CheckChunks(mark + text);
+  CheckDecoders(text);
+  CheckNumbers(text);
   return 0;
 }

@@ -17,13 +17,16 @@ struct Contact {
   std::string work_phone;
   std::string notes;
   std::string origin;  // for reports: "FILE:LINE" of the card's BEGIN or the CSV row
+  // The contact's other numbers, which the book does not take, for the report: "407 555
+  // 0199 (fax)", "555 0111 (mobile)".
+  std::vector<std::string> numbers_left_out = {};
   // Which parts the file gives at all, empty or not: a CSV column that is present, a vCard
   // property the book reads (an ADR gives the four address parts; a TEL the number it is
   // taken for). An import with --replace sets these and keeps the entry's others.
   struct Given {
     bool street = true, city = true, state = true, zip = true;
     bool home_phone = true, work_phone = true, notes = true;
-  } given;
+  } given = {};
 };
 
 // What a reader found: the contacts in their order, and one line for each thing it could

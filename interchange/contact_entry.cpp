@@ -3,14 +3,12 @@
 #include <string_view>
 
 #include "interchange/cp437_text.h"
+#include "interchange/plan_number.h"
 #include "interchange/text_parts.h"
 #include "screen/cp437.h"
 
 namespace telvora {
 namespace {
-
-// The area code a seven-digit number takes, as the Enter command gives it.
-constexpr const char* kDefaultAreaCode = "407";
 
 int CapacityOf(Field field) {
   return kFieldLayout[static_cast<int>(field)].capacity;
@@ -47,25 +45,26 @@ struct NumberFields {
   Field area, exchange, line;
 };
 
-// Fills the number's fields where its digits make a number of this book; else gives the
-// number as written (trimmed, code page 437) for the notes.
-std::string TakeNumber(Entry& entry, std::string_view written, NumberFields fields) {
-  written = TrimBlanks(written, " \t\r\n");
-  if (written.empty()) return "";
-  std::string digits;
-  for (const char ch : written) {
-    if (ch >= '0' && ch <= '9') digits += ch;
+// What a number leaves for the notes: the whole number where it is none of the plan's, else
+// its extension as "x123"; and the report's words for it.
+struct ForTheNotes {
+  std::string text;  // code page 437
+  std::string what;  // "+45 20 12 34 56: not a North American number"
+};
+
+// Fills the number's fields where it is a number of the plan; gives what goes to the notes.
+ForTheNotes TakeNumber(Entry& entry, std::string_view written, NumberFields fields) {
+  const PlanNumber number = ReadPlanNumber(written);
+  if (number.written.empty()) return {};
+  if (!number.valid) {
+    return {Utf8ToCp437(number.written).text, number.written + ": not a North American number,"};
   }
-  if (digits.size() == 11 && digits[0] == '1') digits.erase(0, 1);
-  if (digits.size() == 10 || digits.size() == 7) {
-    const bool local = digits.size() == 7;
-    entry.field(fields.area).set(local ? kDefaultAreaCode : digits.substr(0, 3));
-    const std::string rest = local ? digits : digits.substr(3);
-    entry.field(fields.exchange).set(rest.substr(0, 3));
-    entry.field(fields.line).set(rest.substr(3, 4));
-    return "";
-  }
-  return Utf8ToCp437(written).text;
+  entry.field(fields.area).set(number.area);
+  entry.field(fields.exchange).set(number.exchange);
+  entry.field(fields.line).set(number.line);
+  if (number.extension.empty()) return {};
+  const std::string extension = "x" + number.extension;
+  return {extension, number.written + ": extension " + extension};
 }
 
 }  // namespace
@@ -81,36 +80,37 @@ EntryFromContactResult EntryFromContact(const Contact& contact) {
   SetText(entry, Field::State, Utf8ToCp437(contact.state), "state", changes);
   SetText(entry, Field::Zip, Utf8ToCp437(contact.zip), "zip", changes);
 
-  // A number that is none of this book's goes at the start of the notes, the home number
-  // first, each with one blank after it, where the notes have room for the whole number.
-  const int capacity = CapacityOf(Field::Notes);
+  // What the numbers leave for the notes goes before the contact's own notes, home first,
+  // one blank between the parts, where the notes have room for it whole beside them: the
+  // contact's own text is never cut for it.
+  Cp437Text notes = Utf8ToCp437(contact.notes);
+  const size_t capacity = static_cast<size_t>(CapacityOf(Field::Notes));
+  const size_t own = notes.text.size();
   std::string front;
   const struct {
     const std::string* written;
     NumberFields fields;
-    const char* what;
   } numbers[] = {
-      {&contact.home_phone,
-       {Field::PhoneArea, Field::PhoneExchange, Field::PhoneLine},
-       "home number"},
-      {&contact.work_phone, {Field::WorkArea, Field::WorkExchange, Field::WorkLine}, "work number"},
+      {&contact.home_phone, {Field::PhoneArea, Field::PhoneExchange, Field::PhoneLine}},
+      {&contact.work_phone, {Field::WorkArea, Field::WorkExchange, Field::WorkLine}},
   };
   for (const auto& number : numbers) {
-    const std::string odd = TakeNumber(entry, *number.written, number.fields);
-    if (odd.empty()) continue;
-    const size_t needed = front.size() + (front.empty() ? 0 : 1) + odd.size();
-    const std::string shown = Quoted(odd);
-    if (needed > static_cast<size_t>(capacity)) {
-      changes->push_back(std::string(number.what) + " " + shown +
-                         " not kept: no room for it in the notes");
+    const ForTheNotes left = TakeNumber(entry, *number.written, number.fields);
+    if (left.text.empty()) continue;
+    const size_t needed =
+        front.size() + (front.empty() ? 0 : 1) + left.text.size() + (own == 0 ? 0 : 1 + own);
+    if (needed > capacity) {
+      changes->push_back(left.what + " left out: no room");
       continue;
     }
     if (!front.empty()) front += ' ';
-    front += odd;
-    changes->push_back(std::string(number.what) + " " + shown + " kept in the notes");
+    front += left.text;
+    changes->push_back(left.what + " kept in the notes");
+  }
+  if (!contact.numbers_left_out.empty()) {
+    changes->push_back("numbers left out: " + Joined(contact.numbers_left_out, ", "));
   }
 
-  Cp437Text notes = Utf8ToCp437(contact.notes);
   const bool notes_changed = notes.changed;
   if (!front.empty()) notes.text = notes.text.empty() ? front : front + ' ' + notes.text;
   // A conversion is the notes' own; the cut is of what the field holds in the end.

@@ -16,14 +16,17 @@ struct EntryFromContactResult {
   // One line per value converted, cut or moved, for the report, with what was stored:
   // "name converted to \"Lódz Ann\"", "street cut to 25 characters: \"...\"",
   // "city converted to \"??\" (no code page 437 form: 東京)",
-  // "home number \"+44 20 7946 0958\" kept in the notes".
+  // "+44 20 7946 0958: not a North American number, kept in the notes".
   std::vector<std::string> changes;
 };
 
-// A ten-digit number (or eleven starting with 1) fills area, exchange and line; seven digits
-// take the area code 407; only the digits are counted. Any other number is kept, as written,
-// at the start of the notes where it fits whole: "HOME WORK NOTES", one blank between the
-// parts, the notes then cut to the field (and that reported). No default city or state.
+// A number of the North American plan (ReadPlanNumber) fills area, exchange and line, its
+// extension going to the notes as "x123"; any other number is kept, as written, in the
+// notes. Either goes at the start of the notes where it fits whole beside the contact's own
+// notes, home first, one blank between the parts; what does not fit is left out. Each is
+// reported ("+45 20 12 34 56: not a North American number, kept in the notes", "407-555-0100
+// x12: extension x12 left out: no room"), and so are the contact's numbers_left_out. No
+// default city or state.
 EntryFromContactResult EntryFromContact(const Contact& contact);
 
 }  // namespace telvora

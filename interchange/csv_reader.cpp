@@ -1,8 +1,11 @@
 #include "interchange/csv_reader.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <unordered_map>
 
+#include "interchange/number_choice.h"
 #include "interchange/text_parts.h"
 #include "interchange/utf8_text.h"
 
@@ -30,9 +33,7 @@ enum class Role {
   City,
   State,
   Zip,
-  HomePhone,
-  MobilePhone,
-  WorkPhone,
+  Number,  // a telephone number of the column's kinds
   Notes
 };
 
@@ -43,6 +44,16 @@ enum AddressKind { kHomeAddress, kAddress, kWorkAddress, kAddressKinds };
 struct ColumnRole {
   Role role;
   AddressKind kind = kAddress;
+  NumberKinds number = {};
+};
+
+// A column of telephone numbers: of the kinds its name says, or those its row's type
+// column names (Google's "Phone 1 - Type" or "- Label" beside "Phone 1 - Value", whose
+// values may be several, joined by " ::: ").
+struct NumberColumn {
+  int value = -1;
+  int type = -1;
+  NumberKinds kinds = {};
 };
 
 }  // namespace
@@ -55,7 +66,8 @@ struct CsvColumns {
     std::vector<int> more_street;
   };
   std::array<Address, kAddressKinds> address;
-  int home_phone = -1, mobile_phone = -1, work_phone = -1, notes = -1;
+  std::vector<NumberColumn> numbers;  // in the order of the columns
+  int notes = -1;
 };
 
 namespace {
@@ -96,9 +108,21 @@ const std::unordered_map<std::string, ColumnRole>& KnownColumns() {
     add({"workzip", "workzipcode", "workpostalcode", "businesszip", "businesspostalcode"},
         Role::Zip, kWorkAddress);
 
-    add({"homephone", "phone", "telephone", "phonenumber"}, Role::HomePhone);
-    add({"mobilephone", "mobile", "mobilenumber", "cellphone", "cell"}, Role::MobilePhone);
-    add({"workphone", "businessphone", "officephone"}, Role::WorkPhone);
+    auto numbers = [&k](std::initializer_list<const char*> keys, NumberKinds kinds) {
+      for (const char* key : keys) k.emplace(key, ColumnRole{Role::Number, kAddress, kinds});
+    };
+    numbers({"phone", "telephone", "phonenumber", "primaryphone"}, {});
+    numbers({"homephone", "homephone2"}, {.home = true});
+    numbers({"mobilephone", "mobile", "mobilenumber", "cellphone", "cell"}, {.mobile = true});
+    numbers({"workphone", "businessphone", "businessphone2", "officephone", "companymainphone"},
+            {.work = true});
+    numbers({"fax", "faxnumber"}, {.fax = true});
+    numbers({"homefax"}, {.home = true, .fax = true});
+    numbers({"workfax", "businessfax"}, {.work = true, .fax = true});
+    numbers({"pager", "pagernumber"}, {.pager = true});
+    numbers({"otherphone", "otherfax", "carphone", "radiophone", "callback", "isdn", "telex",
+             "tty/tddphone", "assistant'sphone"},
+            {.other = true});
     add({"notes", "note"}, Role::Notes);
     return k;
   }();
@@ -140,12 +164,9 @@ bool Assign(Columns* c, const ColumnRole& r, int column) {
       return Take(&a.state, column);
     case Role::Zip:
       return Take(&a.zip, column);
-    case Role::HomePhone:
-      return Take(&c->home_phone, column);
-    case Role::MobilePhone:
-      return Take(&c->mobile_phone, column);
-    case Role::WorkPhone:
-      return Take(&c->work_phone, column);
+    case Role::Number:
+      c->numbers.push_back({.value = column, .kinds = r.number});
+      return true;
     case Role::Notes:
       return Take(&c->notes, column);
   }
@@ -154,15 +175,26 @@ bool Assign(Columns* c, const ColumnRole& r, int column) {
 
 class RowFields {
  public:
-  explicit RowFields(const std::vector<std::string>& fields) : fields_(fields) {}
-  // The field of `column`, blanks around it removed; "" for no column or a short row.
+  RowFields(const std::vector<std::string>& fields, const std::vector<size_t>& quoted)
+      : fields_(fields), quoted_(quoted) {}
+  // The field of `column`: what was inside quotes as written, the blanks outside them
+  // removed; "" for no column or a short row.
   std::string operator()(int column) const {
     if (column < 0 || static_cast<size_t>(column) >= fields_.size()) return {};
-    return std::string(TrimBlanks(fields_[column]));
+    const size_t at = static_cast<size_t>(column);
+    const std::string& field = fields_[at];
+    const size_t quoted = at < quoted_.size() ? quoted_[at] : CsvRowReader::kUnquoted;
+    if (quoted == CsvRowReader::kUnquoted) return std::string(TrimBlanks(field));
+    const std::string_view after = std::string_view(field).substr(quoted);
+    return field.substr(0, quoted) +
+           std::string(after.substr(0, after.find_last_not_of(" \t") + 1));
   }
+  // The same with the blanks around it removed, for a part of a value joined with others.
+  std::string Part(int column) const { return Trimmed((*this)(column)); }
 
  private:
   const std::vector<std::string>& fields_;
+  const std::vector<size_t>& quoted_;
 };
 
 // The parts a file with these columns gives, whatever a row holds in them.
@@ -175,35 +207,75 @@ Contact::Given GivenBy(const Columns& c) {
     given.state |= a.state >= 0;
     given.zip |= a.zip >= 0;
   }
-  given.home_phone = c.home_phone >= 0 || c.mobile_phone >= 0;
-  given.work_phone = c.work_phone >= 0;
+  // A number column whose row names its kind may give either number; one named by its
+  // header gives the number its kind is taken for.
+  given.home_phone = given.work_phone = false;
+  for (const NumberColumn& n : c.numbers) {
+    const NumberKinds& k = n.kinds;
+    const bool never = k.fax || k.pager || k.other;
+    given.home_phone |= n.type >= 0 || (!never && (k.home || k.mobile || !k.work));
+    given.work_phone |= n.type >= 0 || (!never && k.work);
+  }
   given.notes = c.notes >= 0;
   return given;
+}
+
+// The numbers of a row, in the order of their columns; a Google list split at " ::: ".
+std::vector<TypedNumber> NumbersOfRow(const Columns& c, const RowFields& field) {
+  constexpr std::string_view kListSeparator = " ::: ";
+  std::vector<TypedNumber> numbers;
+  for (const NumberColumn& column : c.numbers) {
+    const NumberKinds kinds = column.type >= 0 ? KindsOfLabel(field(column.type)) : column.kinds;
+    const std::string value = field(column.value);
+    std::string_view rest = value;
+    for (;;) {
+      const size_t end = column.type >= 0 ? rest.find(kListSeparator) : std::string_view::npos;
+      numbers.push_back({std::string(rest.substr(0, end)), kinds});
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + kListSeparator.size());
+    }
+  }
+  return numbers;
 }
 
 Contact ContactOfRow(const Columns& c, const RowFields& field) {
   Contact contact;
   contact.given = GivenBy(c);
   contact.name = field(c.name);
-  if (contact.name.empty()) {
-    contact.name = Joined({field(c.first), field(c.middle), field(c.last)}, " ");
+  if (TrimBlanks(contact.name).empty()) {
+    contact.name = Joined({field.Part(c.first), field.Part(c.middle), field.Part(c.last)}, " ");
   }
   for (const Columns::Address& a : c.address) {
     std::string street = field(a.street);
-    for (int more : a.more_street) street = Joined({street, field(more)}, ", ");
+    for (int more : a.more_street) street = Joined({Trimmed(street), field.Part(more)}, ", ");
     const std::string city = field(a.city), state = field(a.state), zip = field(a.zip);
-    if (street.empty() && city.empty() && state.empty() && zip.empty()) continue;
-    contact.street = OneLine(street);
+    if (IsBlank(street) && IsBlank(city) && IsBlank(state) && IsBlank(zip)) continue;
+    // A street of lines on one; else as written.
+    contact.street = street.find_first_of("\r\n") == std::string::npos ? street : OneLine(street);
     contact.city = city;
     contact.state = state;
     contact.zip = zip;
     break;
   }
-  contact.home_phone = field(c.home_phone);
-  if (contact.home_phone.empty()) contact.home_phone = field(c.mobile_phone);
-  contact.work_phone = field(c.work_phone);
+  ChooseNumbers(NumbersOfRow(c, field), &contact);
   contact.notes = field(c.notes);
   return contact;
+}
+
+// Google's "Phone 1 - Type", "- Label" and "- Value" columns by their key ("phone1type"):
+// the pair's number, and whether it is the value's column; 0 for another column.
+int PhonePairColumn(std::string_view key, bool* value) {
+  if (!key.starts_with("phone")) return 0;
+  key.remove_prefix(5);
+  int number = 0;
+  size_t digits = 0;
+  while (digits < key.size() && digits < 4 && key[digits] >= '0' && key[digits] <= '9') {
+    number = number * 10 + (key[digits++] - '0');
+  }
+  key.remove_prefix(digits);
+  if (digits == 0 || number == 0 || (key != "type" && key != "label" && key != "value")) return 0;
+  *value = key == "value";
+  return number;
 }
 
 }  // namespace
@@ -232,13 +304,14 @@ void CsvRowReader::Char(char c) {
     case State::FieldStart:
       if (c == '"') {
         quote_line_ = line_;
+        field_quoted_ = 0;
         state_ = State::Quoted;
         break;
       }
       state_ = State::Unquoted;
       [[fallthrough]];
     case State::Unquoted:  // also what follows a closing quote, as written
-      if (c == ',') {
+      if (c == separator_) {
         EndField();
         state_ = State::FieldStart;
       } else if (c == '\r' || c == '\n') {
@@ -264,6 +337,7 @@ void CsvRowReader::Char(char c) {
         break;
       }
       state_ = State::Unquoted;  // the quote before closed the field
+      field_quoted_ = field_.size();
       Char(c);
       return;
   }
@@ -275,6 +349,10 @@ void CsvRowReader::Finish() {
       return;
     case State::Quoted:
       take_remark_(std::to_string(quote_line_) + ": a quoted field not closed");
+      field_quoted_ = field_.size();
+      break;
+    case State::QuoteInQuoted:
+      field_quoted_ = field_.size();
       break;
     default:
       break;
@@ -285,12 +363,16 @@ void CsvRowReader::Finish() {
 void CsvRowReader::EndField() {
   fields_.push_back(std::move(field_));
   field_.clear();
+  quoted_.push_back(field_quoted_);
+  field_quoted_ = kUnquoted;
 }
 
 void CsvRowReader::EndRow() {
   EndField();
   std::vector<std::string> fields = std::move(fields_);
   fields_.clear();
+  row_quoted_ = std::move(quoted_);
+  quoted_.clear();
   held_ = 0;
   state_ = State::RowStart;
   take_row_(std::move(fields), row_line_);
@@ -317,14 +399,74 @@ CsvContacts::CsvContacts(std::string source, ContactSink& sink)
 
 CsvContacts::~CsvContacts() = default;
 
+void CsvContacts::Feed(std::string_view bytes) {
+  if (known_utf8_ || encoding_.choice() == Utf8OrWindows1252::Choice::Utf8) return Text(bytes);
+  std::string text;
+  encoding_.Feed(bytes, &text);
+  TellEncoding();
+  Text(text);
+}
+
+void CsvContacts::TellEncoding() {
+  if (told_encoding_ || encoding_.choice() != Utf8OrWindows1252::Choice::Windows1252) return;
+  told_encoding_ = true;
+  sink_.Remark(source_ + ": read as Windows-1252");
+}
+
+// The separator is the one of comma, semicolon and tab found most often outside quotes in
+// the first line (a comma where none is); a first line "sep=;", as spreadsheets write it,
+// names it and is no row.
+void CsvContacts::Text(std::string_view text) {
+  if (separator_found_) return reader_.Feed(text);
+  first_line_.append(text);
+  for (; scanned_ < first_line_.size(); ++scanned_) {
+    const char c = first_line_[scanned_];
+    if (c == '"') quoted_ = !quoted_;
+    if (!quoted_ && (c == '\r' || c == '\n')) return FindSeparator(scanned_);
+  }
+}
+
+void CsvContacts::FindSeparator(size_t line_end) {
+  separator_found_ = true;
+  std::string text = std::move(first_line_);
+  first_line_.clear();
+  const std::string_view line = std::string_view(text).substr(0, line_end);
+  char separator = ',';
+  size_t most = 0;
+  for (const char candidate : {',', ';', '\t'}) {
+    const size_t count = static_cast<size_t>(std::count(line.begin(), line.end(), candidate));
+    if (count > most) {
+      most = count;
+      separator = candidate;
+    }
+  }
+  size_t skipped = 0;
+  if (line.size() == 5 && line.starts_with("sep=")) {
+    separator = line[4];
+    skipped = line.size();  // its line end stays, and the lines are counted as they were
+  }
+  reader_.SetSeparator(separator);
+  reader_.Feed(std::string_view(text).substr(skipped));
+}
+
 void CsvContacts::Header(const std::vector<std::string>& header, int line) {
   header_size_ = header.size();
   columns_ = std::make_unique<Columns>();
+  std::map<int, NumberColumn> pairs;  // Google's number columns, by their pair's number
   std::string ignored;
   for (size_t i = 0; i < header.size(); ++i) {
-    const auto known = KnownColumns().find(ColumnKey(header[i]));
-    if (known != KnownColumns().end() &&
-        Assign(columns_.get(), known->second, static_cast<int>(i))) {
+    const int column = static_cast<int>(i);
+    const std::string key = ColumnKey(header[i]);
+    bool value = false;
+    if (const int pair = PhonePairColumn(key, &value); pair > 0) {
+      NumberColumn& number = pairs[pair];
+      int& slot = value ? number.value : number.type;
+      if (slot < 0) {
+        slot = column;
+        continue;
+      }
+    } else if (const auto known = KnownColumns().find(key);
+               known != KnownColumns().end() && Assign(columns_.get(), known->second, column)) {
       knows_columns_ = true;
       continue;
     }
@@ -333,6 +475,13 @@ void CsvContacts::Header(const std::vector<std::string>& header, int line) {
     if (!ignored.empty()) ignored += ", ";
     ignored += shown;
   }
+  for (const auto& [pair, number] : pairs) {
+    if (number.value < 0) continue;
+    columns_->numbers.push_back(number);
+    knows_columns_ = true;
+  }
+  std::stable_sort(columns_->numbers.begin(), columns_->numbers.end(),
+                   [](const NumberColumn& a, const NumberColumn& b) { return a.value < b.value; });
   if (!knows_columns_) {
     sink_.Remark(source_ + ":" + std::to_string(line) +
                  ": no column of the first row is one this book reads (is it a header row?)");
@@ -360,7 +509,7 @@ void CsvContacts::Row(const std::vector<std::string>& fields, int line) {
   if (all_blank) return;
   ++rows_;
 
-  Contact contact = ContactOfRow(*columns_, RowFields(fields));
+  Contact contact = ContactOfRow(*columns_, RowFields(fields, reader_.quoted()));
   bool replaced = false;
   for (std::string* f : {&contact.name, &contact.street, &contact.city, &contact.state,
                          &contact.zip, &contact.home_phone, &contact.work_phone, &contact.notes}) {
@@ -369,7 +518,12 @@ void CsvContacts::Row(const std::vector<std::string>& fields, int line) {
     replaced |= here;
   }
   if (replaced) sink_.Remark(origin + ": bytes that are not UTF-8 replaced by U+FFFD");
-  if (contact.name.empty()) {
+  for (std::string& number : contact.numbers_left_out) {
+    bool here = false;
+    number = ValidUtf8(number, &here);
+    replaced |= here;
+  }
+  if (TrimBlanks(contact.name).empty()) {
     sink_.Remark(origin + ": a row without a name");
     return;
   }
@@ -378,6 +532,13 @@ void CsvContacts::Row(const std::vector<std::string>& fields, int line) {
 }
 
 void CsvContacts::Finish() {
+  if (!known_utf8_) {
+    std::string text;
+    encoding_.Finish(&text);
+    TellEncoding();
+    Text(text);
+  }
+  if (!separator_found_) FindSeparator(first_line_.size());
   reader_.Finish();
   if (!had_header_) {
     sink_.Remark(source_ + ": no header row");
@@ -392,8 +553,11 @@ void CsvContacts::Finish() {
 
 ContactsRead ContactsFromCsv(std::string_view text, const std::string& source) {
   ContactsKept kept;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   CsvContacts contacts(source, kept);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+    contacts.KnownUtf8();
+  }
   contacts.Feed(text);
   contacts.Finish();
   return std::move(kept.read);

@@ -34,6 +34,7 @@ std::string BookFileAt(const std::string& path, const std::string& book_dir) {
 ExportOptions ParseExportOptions(const std::vector<std::string>& words) {
   const CommandWords read = ReadCommandWords(words, {.valued = {"--format", "-o", "--output"}});
   ExportOptions options;
+  if (HelpAsked(read, &options)) return options;
   for (const CommandWord& word : read.words) {
     if (word.option == "--format") {
       if (word.value == "vcard") {
@@ -60,8 +61,21 @@ std::string ExportUsageText() {
   return "Usage: telvora [-d DIR] export [--format vcard|csv] [-o FILE]\n";
 }
 
+std::string ExportHelpText() {
+  return ExportUsageText() +
+         "\n"
+         "The book as vCard 3.0 (the default) or CSV, in UTF-8.\n"
+         "\n"
+         "  --format vcard|csv  the format\n"
+         "  -o, --output FILE   write FILE whole instead of standard output (- is that)\n"
+         "  -h, --help          show this text and exit\n"
+         "\n"
+         "Exit status: 0 done; 1 the book cannot be read or the output written; 2 a misuse.\n";
+}
+
 int RunExport(const std::vector<std::string>& words, const std::string& book_dir, std::time_t now) {
   const ExportOptions options = ParseExportOptions(words);
+  if (options.help) return ShowHelp(ExportHelpText());
   if (const auto code = RefusedStart("export", options.error, ExportUsageText(), book_dir)) {
     return *code;
   }
@@ -82,7 +96,8 @@ int RunExport(const std::vector<std::string>& words, const std::string& book_dir
     return 1;
   }
   int unconfirmed = 0;
-  if (const int result = WriteFileWhole(options.output, text, AtLink::Follow, &unconfirmed); result != 0) {
+  if (const int result = WriteFileWhole(options.output, text, AtLink::Follow, &unconfirmed);
+      result != 0) {
     Complain("cannot write " + options.output + ": " +
              (result == EISDIR ? std::string("it is a directory") : std::strerror(result)));
     return 1;

@@ -13,6 +13,7 @@ namespace telvora {
 FindOptions ParseFindOptions(const std::vector<std::string>& words) {
   const CommandWords read = ReadCommandWords(words, {.valued = {"--format"}});
   FindOptions options;
+  if (HelpAsked(read, &options)) return options;
   bool have_text = false;
   for (const CommandWord& word : read.words) {
     if (word.option == "--format") {
@@ -42,6 +43,18 @@ std::string FindUsageText() {
   return "Usage: telvora [-d DIR] find TEXT [--format text|vcard|csv]\n";
 }
 
+std::string FindHelpText() {
+  return FindUsageText() +
+         "\n"
+         "The entries whose name holds TEXT, one line each: name, home and work numbers\n"
+         "and city, split by tabs; or as vCard or CSV.\n"
+         "\n"
+         "  --format text|vcard|csv  the form of the lines (text is the default)\n"
+         "  -h, --help               show this text and exit\n"
+         "\n"
+         "Exit status: 0 found; 1 none found, or the book cannot be read; 2 a misuse.\n";
+}
+
 std::vector<Entry> EntriesNamed(const std::vector<Entry>& entries, std::string_view utf8) {
   const std::string wanted = Utf8ToCp437(utf8).text;
   std::vector<Entry> found;
@@ -68,6 +81,7 @@ std::string FindTextOf(const std::vector<Entry>& entries) {
 
 int RunFind(const std::vector<std::string>& words, const std::string& book_dir, std::time_t now) {
   const FindOptions options = ParseFindOptions(words);
+  if (options.help) return ShowHelp(FindHelpText());
   if (const auto code = RefusedStart("find", options.error, FindUsageText(), book_dir)) {
     return *code;
   }

@@ -15,6 +15,7 @@ struct FindOptions {
   enum class Format { Text, VCard, Csv };
   Format format = Format::Text;
   std::string text;   // UTF-8, as given
+  bool help = false;  // -h or --help: the help, nothing else
   std::string error;  // a misuse: "unknown option --frob"; the rest is then unset
 };
 
@@ -23,6 +24,8 @@ FindOptions ParseFindOptions(const std::vector<std::string>& words);
 
 // "Usage: telvora [-d DIR] find TEXT [--format text|vcard|csv]\n"
 std::string FindUsageText();
+// The usage, what the command does and its options, for --help.
+std::string FindHelpText();
 
 // The entries whose name holds `utf8` (converted to code page 437 first), in their order.
 std::vector<Entry> EntriesNamed(const std::vector<Entry>& entries, std::string_view utf8);

@@ -77,7 +77,7 @@ class ReportingSink final : public ContactSink {
 };
 
 // Reads `file` ("-": standard input) a chunk at a time into `sink`; "" when it was read
-// whole, else the line that says why not.
+// whole and gave a contact, else the line that says why not.
 std::string ImportFile(const std::string& file, ContactSink& sink) {
   const std::string source = SourceName(file);
   int fd = STDIN_FILENO;
@@ -93,7 +93,7 @@ std::string ImportFile(const std::string& file, ContactSink& sink) {
   if (file != "-") ::close(fd);
   if (!why.empty()) return "cannot read " + source + ": " + why;
   if (!stream.error().empty() || !stream.Finish()) return stream.error();
-  return "";
+  return stream.contacts() > 0 ? "" : stream.WhyNoContact();
 }
 
 }  // namespace
@@ -101,6 +101,7 @@ std::string ImportFile(const std::string& file, ContactSink& sink) {
 ImportOptions ParseImportOptions(const std::vector<std::string>& words) {
   const CommandWords read = ReadCommandWords(words, {.flags = {"--dry-run", "--replace"}});
   ImportOptions options;
+  if (HelpAsked(read, &options)) return options;
   for (const CommandWord& word : read.words) {
     if (word.option == "--dry-run") {
       options.dry_run = true;
@@ -121,6 +122,24 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& words) {
 
 std::string ImportUsageText() {
   return "Usage: telvora [-d DIR] import [--dry-run] [--replace] FILE...\n";
+}
+
+std::string ImportHelpText() {
+  return ImportUsageText() +
+         "\n"
+         "Contacts from vCard (2.1, 3.0, 4.0) and CSV files into the book (- is standard\n"
+         "input), each made an entry as the Enter command would store it. What is\n"
+         "converted, cut or left out is reported on standard error.\n"
+         "\n"
+         "  --dry-run   report only; the book is not written\n"
+         "  --replace   a contact takes the place of the entry of its name\n"
+         "  -h, --help  show this text and exit\n"
+         "\n"
+         "CSV files have a header row naming the columns, split by commas, semicolons or\n"
+         "tabs, in UTF-8, Windows-1252 or UTF-16 with a byte-order mark. North American\n"
+         "numbers fill the number fields; other numbers and extensions go to the notes\n"
+         "where there is room. Exit status: 0 done; 1 a file cannot be read or gives no\n"
+         "contact, or the book cannot be used; 2 a misuse; 3 the book filled up.\n";
 }
 
 ContactsRead ContactsFromText(std::string_view text, const std::string& source) {
@@ -208,6 +227,7 @@ ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& conta
 
 int RunImport(const std::vector<std::string>& words, const std::string& book_dir) {
   const ImportOptions options = ParseImportOptions(words);
+  if (options.help) return ShowHelp(ImportHelpText());
   if (const auto code = RefusedStart("import", options.error, ImportUsageText(), book_dir)) {
     return *code;
   }

@@ -15,6 +15,7 @@ namespace telvora {
 struct ImportOptions {
   bool dry_run = false;  // reports, and writes nothing
   bool replace = false;  // a contact's parts replace those of the book's entry of its name
+  bool help = false;     // -h or --help: the help, nothing else
   std::vector<std::string> files;
   std::string error;  // a misuse: "no file to import"; the rest is then unset
 };
@@ -24,6 +25,8 @@ ImportOptions ParseImportOptions(const std::vector<std::string>& words);
 
 // "Usage: telvora [-d DIR] import [--dry-run] [--replace] FILE...\n"
 std::string ImportUsageText();
+// The usage, what the command does and its options, for --help.
+std::string ImportHelpText();
 
 // The most an import reads from one file (or standard input).
 inline constexpr size_t kMostImportBytes = size_t{64} << 20;
@@ -77,8 +80,8 @@ class ContactImporter {
 // is opened before the book is touched and read whole before it is written; a file that is
 // not a regular one (other than "-"), is larger than kMostImportBytes or holds more than
 // kMostContactsAFile cards or a card of more than kMostPieceBytes imports nothing. Exit codes: 0
-// done; 1 a file cannot be read, the book is in use or cannot be read or written; 2 a misuse; 3 the
-// book filled up and some contacts were not imported.
+// done; 1 a file cannot be read or gives no contact, the book is in use or cannot be read or
+// written; 2 a misuse; 3 the book filled up and some contacts were not imported.
 int RunImport(const std::vector<std::string>& words, const std::string& book_dir);
 
 }  // namespace telvora

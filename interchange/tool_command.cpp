@@ -26,6 +26,12 @@ std::optional<int> RefusedStart(std::string_view command, const std::string& err
   return std::nullopt;
 }
 
+int ShowHelp(const std::string& text) {
+  if (WriteStandardOutput(text)) return 0;
+  Complain("cannot write to standard output");
+  return 1;
+}
+
 bool WriteStandardOutput(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
          std::fflush(stdout) == 0;

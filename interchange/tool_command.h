@@ -22,6 +22,9 @@ void Complain(const std::string& text);
 std::optional<int> RefusedStart(std::string_view command, const std::string& error,
                                 const std::string& usage, const std::string& book_dir);
 
+// A command's help, `text`, on standard output: 0, or 1 where it cannot be written.
+int ShowHelp(const std::string& text);
+
 // Writes `text` whole to standard output and flushes it; false where that fails.
 bool WriteStandardOutput(std::string_view text);
 

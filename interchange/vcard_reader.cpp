@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "interchange/number_choice.h"
 #include "interchange/text_lines.h"
 #include "interchange/text_parts.h"
 #include "interchange/utf8_text.h"
@@ -31,14 +32,6 @@ bool SameText(std::string_view a, std::string_view b) {
     if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   }
   return true;
-}
-
-bool HasText(std::string_view text, std::string_view part) {
-  if (part.size() > text.size()) return false;
-  for (size_t at = 0; at + part.size() <= text.size(); ++at) {
-    if (SameText(text.substr(at, part.size()), part)) return true;
-  }
-  return false;
 }
 
 std::string LinePrefix(int line) {
@@ -352,23 +345,6 @@ std::string NameFromN(std::string_view value) {
   return name;
 }
 
-// What a number is for, from its TYPE values, or where it has none that says so, from the
-// label of its group (item1.X-ABLabel) as mail programs write it.
-struct NumberKinds {
-  bool home = false, work = false, cell = false, fax = false, pager = false, voice = false;
-  bool Placed() const { return home || work || cell || fax || pager; }
-};
-
-NumberKinds KindsOfLabel(std::string_view label) {
-  NumberKinds k;
-  k.fax = HasText(label, "fax");
-  k.pager = HasText(label, "pager");
-  k.work = HasText(label, "work") || HasText(label, "office") || HasText(label, "business");
-  k.home = HasText(label, "home");
-  k.cell = HasText(label, "mobile") || HasText(label, "cell") || HasText(label, "iphone");
-  return k;
-}
-
 // The X-ABLabel of each group of a card, by the group's name in upper case.
 using GroupLabels = std::unordered_map<std::string, std::string>;
 
@@ -382,19 +358,21 @@ GroupLabels LabelsOf(const VCard& card) {
   return labels;
 }
 
+// What a number is for, from its TYPE values, or where it has none that says so, from the
+// label of its group (item1.X-ABLabel) as mail programs write it. Types this reader does not
+// know ("voice", "pref", "main", "text") place it nowhere: it is untyped.
 NumberKinds KindsOf(const VCardProperty& tel, const GroupLabels& labels) {
   NumberKinds k;
   k.home = tel.HasType("home");
   k.work = tel.HasType("work");
-  k.cell = tel.HasType("cell");
+  k.mobile = tel.HasType("cell") || tel.HasType("mobile") || tel.HasType("iphone");
   k.fax = tel.HasType("fax");
   k.pager = tel.HasType("pager");
-  k.voice = tel.HasType("voice");
-  if (!k.Placed() && !tel.group.empty()) {
+  k.other = tel.HasType("other") || tel.HasType("x-other");
+  const bool placed = k.home || k.work || k.mobile || k.fax || k.pager || k.other;
+  if (!placed && !tel.group.empty()) {
     if (auto label = labels.find(UpperCase(tel.group)); label != labels.end()) {
-      const bool voice = k.voice;
       k = KindsOfLabel(label->second);
-      k.voice = voice;
     }
   }
   return k;
@@ -434,24 +412,14 @@ Contact ContactOf(const VCard& card) {
   }
 
   const GroupLabels labels = LabelsOf(card);
-  bool have_home = false, have_work = false;
+  std::vector<TypedNumber> numbers;
   for (const VCardProperty& p : card.properties) {
-    if (p.name != "TEL") continue;
-    const NumberKinds k = KindsOf(p, labels);
-    // A fax or pager number is not one to call, unless it is also typed voice.
-    if ((k.fax || k.pager) && !k.voice) continue;
-    if (!have_home && (k.home || k.cell || !k.work)) {
-      c.home_phone = NumberOf(p);
-      have_home = true;
-    }
-    if (!have_work && k.work) {
-      c.work_phone = NumberOf(p);
-      have_work = true;
-    }
+    if (p.name == "TEL") numbers.push_back({NumberOf(p), KindsOf(p, labels)});
   }
-
-  c.given.home_phone = have_home;
-  c.given.work_phone = have_work;
+  ChooseNumbers(numbers, &c);
+  // A TEL gives the number it is taken for.
+  c.given.home_phone = !c.home_phone.empty();
+  c.given.work_phone = !c.work_phone.empty();
   const VCardProperty* note = card.Find("NOTE");
   c.given.notes = note != nullptr;
   if (note) c.notes = UnescapeVCardValue(note->value);
@@ -460,6 +428,9 @@ Contact ContactOf(const VCard& card) {
   for (std::string* field :
        {&c.name, &c.street, &c.city, &c.state, &c.zip, &c.home_phone, &c.work_phone, &c.notes}) {
     if (!IsValidUtf8(*field)) *field = ValidUtf8(*field);
+  }
+  for (std::string& number : c.numbers_left_out) {
+    if (!IsValidUtf8(number)) number = ValidUtf8(number);
   }
   return c;
 }

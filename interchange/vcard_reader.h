@@ -82,9 +82,8 @@ std::string UnescapeVCardValue(std::string_view value);
 std::vector<std::string> SplitVCardValue(std::string_view value);
 
 // The parts this book holds: the name from FN (else N as "Given Family"), the first home
-// address (else the first), the home number from the first TEL typed home, untyped or cell,
-// the work number from the first typed work, the NOTE. `source` prefixes each origin and
-// remark ("FILE").
+// address (else the first), the numbers as ChooseNumbers takes them (from TYPE, else the
+// group's X-ABLabel), the NOTE. `source` prefixes each origin and remark ("FILE").
 ContactsRead ContactsFromVCards(std::string_view text, const std::string& source);
 
 // ContactsFromVCards a physical line at a time: each card made a contact for `sink` as soon

@@ -103,6 +103,7 @@ struct FileWrite {
 SyncOptions ParseSyncOptions(const std::vector<std::string>& words) {
   const CommandWords read = ReadCommandWords(words, {.flags = {"--dry-run", "--allow-empty"}});
   SyncOptions options;
+  if (HelpAsked(read, &options)) return options;
   for (const CommandWord& word : read.words) {
     if (word.option == "--dry-run") {
       options.dry_run = true;
@@ -125,8 +126,21 @@ std::string SyncUsageText() {
   return "Usage: telvora [-d DIR] sync [--dry-run] [--allow-empty] FOLDER\n";
 }
 
+std::string SyncHelpText() {
+  return SyncUsageText() +
+         "\n"
+         "Two-way sync of the book with a folder of .vcf files (a vdir, as vdirsyncer keeps\n"
+         "one for a CardDAV server). A change on both sides keeps the book's version in\n"
+         "NAME.vcf and the card's beside it in NAME.vcf.conflict.\n"
+         "\n"
+         "  --dry-run      report only; nothing is written\n"
+         "  --allow-empty  carry over a side that has become empty\n"
+         "  -h, --help     show this text and exit\n";
+}
+
 int RunSync(const std::vector<std::string>& words, const std::string& book_dir, std::time_t now) {
   const SyncOptions options = ParseSyncOptions(words);
+  if (options.help) return ShowHelp(SyncHelpText());
   if (const auto code = RefusedStart("sync", options.error, SyncUsageText(), book_dir)) {
     return *code;
   }

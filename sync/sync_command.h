@@ -13,6 +13,7 @@ struct SyncOptions {
   bool dry_run = false;      // reports, and writes nothing
   bool allow_empty = false;  // carries over a side that has become empty
   std::string dir;
+  bool help = false;  // -h or --help: the help, nothing else
   std::string error;  // a misuse: "no folder to sync with"; the rest is then unset
 };
 
@@ -21,6 +22,8 @@ SyncOptions ParseSyncOptions(const std::vector<std::string>& words);
 
 // "Usage: telvora [-d DIR] sync [--dry-run] [--allow-empty] FOLDER\n"
 std::string SyncUsageText();
+// The usage, what the command does and its options, for --help.
+std::string SyncHelpText();
 
 // Runs the command on the book in `book_dir` (absolute). The report goes to standard error:
 // one line per entry or card added, changed, removed, in conflict or not synced, then

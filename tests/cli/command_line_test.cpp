@@ -47,6 +47,29 @@ TEST(CommandLine, WordsAndWhatTheyAskFor) {
   EXPECT_EQ(ParseCommandLine({}).colours, "");
 }
 
+// "help" is --help; "help COMMAND" is the command asking for its own help.
+TEST(CommandLine, TheHelpCommand) {
+  const struct {
+    std::vector<std::string> words;
+    Action action;
+    std::vector<std::string> command;
+  } cases[] = {
+      {{"help"}, Action::Help, {}},
+      {{"help", "help"}, Action::Help, {}},
+      {{"-d", "/x", "help", "import"}, Action::Run, {"import", "--help"}},
+      {{"help", "export"}, Action::Run, {"export", "--help"}},
+      {{"help", "find"}, Action::Run, {"find", "--help"}},
+      {{"help", "sync"}, Action::Run, {"sync", "--help"}},
+      {{"import", "help"}, Action::Run, {"import", "help"}},  // a file named help
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    const CommandLine line = ParseCommandLine(c.words);
+    EXPECT_EQ(line.action, c.action) << line.error;
+    EXPECT_EQ(line.command, c.command);
+  }
+}
+
 TEST(CommandLine, MisusesNameWhatWasWrong) {
   struct Case {
     std::vector<std::string> words;
@@ -71,6 +94,8 @@ TEST(CommandLine, MisusesNameWhatWasWrong) {
       // A misuse anywhere wins over help and version.
       {{"--help", "--bogus"}, "unknown option --bogus"},
       {{"-V", "stray"}, "unknown command 'stray'"},
+      {{"help", "frob"}, "unknown command 'frob'"},
+      {{"help", "import", "export"}, "help takes one command at most"},
   };
   for (const Case& c : cases) {
     std::string shown;

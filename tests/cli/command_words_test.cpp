@@ -48,6 +48,36 @@ TEST(CommandWords, OptionsOperandsAndMisuses) {
     const CommandWords read = ReadCommandWords(c.words, known);
     EXPECT_EQ(Shown(read), c.shown);
     EXPECT_EQ(read.error, c.error);
+    EXPECT_FALSE(read.help);
+  }
+}
+
+// Every command knows -h and --help, wherever they stand among the options; a misuse still
+// wins, and after "--" or as an option's value they are words like any other.
+TEST(CommandWords, HelpIsKnownToEveryCommand) {
+  struct Options {
+    bool help = false;
+    std::string error;
+  };
+  const CommandOptions known = {.flags = {"--dry-run"}, .valued = {"-o"}};
+  const struct {
+    std::vector<std::string> words;
+    bool help;
+  } cases[] = {
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"a", "--dry-run", "-h", "b"}, true},
+      {{"--help", "--frob"}, false},  // the misuse
+      {{"--", "--help"}, false},
+      {{"-o", "--help"}, false},  // a file named --help
+      {{"--help=yes"}, false},
+      {{"-hx"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    Options options;
+    EXPECT_EQ(HelpAsked(ReadCommandWords(c.words, known), &options), c.help);
+    EXPECT_EQ(options.help, c.help);
   }
 }
 

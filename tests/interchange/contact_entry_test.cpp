@@ -26,25 +26,62 @@ Contact WithHome(const std::string& number) {
   return contact;
 }
 
-TEST(ContactEntryNumbers, DigitsAloneDecideWhereANumberGoes) {
+// A number of the North American plan fills the fields, its extension goes to the notes;
+// any other number is kept as written in the notes: never a guess, always reported.
+TEST(ContactEntryNumbers, OnlyNumbersOfTheNorthAmericanPlanFillTheFields) {
   const struct {
-    std::string written, area, exchange, line, notes;
+    std::string written, area, exchange, line, notes, change;
   } cases[] = {
-      {"(407) 555-0100", "407", "555", "0100", ""},
-      {"+1 (321) 555-0199", "321", "555", "0199", ""},
-      {"1-800-555-0000", "800", "555", "0000", ""},
-      {"tel:+1-407-555-0100", "407", "555", "0100", ""},
-      {"813.555.1234", "813", "555", "1234", ""},
-      {"555 0100", "407", "555", "0100", ""},  // seven digits: the Enter command's area code
-      {"5550100", "407", "555", "0100", ""},
-      // Anything else is kept as written, trimmed, at the start of the notes.
-      {"+44 20 7946 0958", "", "", "", "+44 20 7946 0958"},
-      {" 2-555-0100-1 ", "", "", "", "2-555-0100-1"},  // eleven digits, not starting with 1
-      {"555-01", "", "", "", "555-01"},
-      {"1-800-FLOWERS", "", "", "", "1-800-FLOWERS"},
-      {"407 555 0100 x12", "", "", "", "407 555 0100 x12"},
-      {"", "", "", "", ""},
-      {"   ", "", "", "", ""},
+      {"(407) 555-0100", "407", "555", "0100", "", ""},
+      {"+1 (321) 555-0199", "321", "555", "0199", "", ""},
+      {"1-800-555-0000", "800", "555", "0000", "", ""},
+      {"tel:+1-407-555-0100", "407", "555", "0100", "", ""},
+      {"813.555.1234", "813", "555", "1234", "", ""},
+      {"001 212 555 0100", "212", "555", "0100", "", ""},
+      {"011 1 212 555 0100", "212", "555", "0100", "", ""},
+      {"212\u2011555\u20110100", "212", "555", "0100", "", ""},  // non-breaking hyphens
+      {"555 0100", "407", "555", "0100", "", ""},  // seven digits: the Enter command's area code
+      {"5550100", "407", "555", "0100", "", ""},
+      // Other countries, whatever their digits would make here.
+      {"+45 20 12 34 56", "", "", "", "+45 20 12 34 56",
+       "+45 20 12 34 56: not a North American number, kept in the notes"},
+      {"+47 22 12 34 56", "", "", "", "+47 22 12 34 56",
+       "+47 22 12 34 56: not a North American number, kept in the notes"},
+      {"+65 6123 4567", "", "", "", "+65 6123 4567",
+       "+65 6123 4567: not a North American number, kept in the notes"},
+      {"0045 20123456", "", "", "", "0045 20123456",
+       "0045 20123456: not a North American number, kept in the notes"},
+      {"011 44 20 7946 0958", "", "", "", "011 44 20 7946 0958",
+       "011 44 20 7946 0958: not a North American number, kept in the notes"},
+      // A Chinese mobile: eleven digits led by 1, but 380 013 is no area and exchange.
+      {"13800138000", "", "", "", "13800138000",
+       "13800138000: not a North American number, kept in the notes"},
+      {"(107) 555-0100", "", "", "", "(107) 555-0100",
+       "(107) 555-0100: not a North American number, kept in the notes"},
+      {"407-055-0100", "", "", "", "407-055-0100",
+       "407-055-0100: not a North American number, kept in the notes"},
+      {"155-0100", "", "", "", "155-0100",
+       "155-0100: not a North American number, kept in the notes"},
+      {" 2-555-0100-1 ", "", "", "", "2-555-0100-1",
+       "2-555-0100-1: not a North American number, kept in the notes"},
+      {"555-01", "", "", "", "555-01", "555-01: not a North American number, kept in the notes"},
+      {"1-800-FLOWERS", "", "", "", "1-800-FLOWERS",
+       "1-800-FLOWERS: not a North American number, kept in the notes"},
+      {"+1 407 555 0100 0", "", "", "", "+1 407 555 0100 0",
+       "+1 407 555 0100 0: not a North American number, kept in the notes"},
+      // Extensions: the number to its fields, the extension to the notes.
+      {"407 555 0100 x12", "407", "555", "0100", "x12",
+       "407 555 0100 x12: extension x12 kept in the notes"},
+      {"(407) 555-0100 ext. 22", "407", "555", "0100", "x22",
+       "(407) 555-0100 ext. 22: extension x22 kept in the notes"},
+      {"407-555-0100 Ext 7", "407", "555", "0100", "x7",
+       "407-555-0100 Ext 7: extension x7 kept in the notes"},
+      {"tel:+1-407-555-0100;ext=123", "407", "555", "0100", "x123",
+       "tel:+1-407-555-0100;ext=123: extension x123 kept in the notes"},
+      {"+45 20 12 34 56 x9", "", "", "", "+45 20 12 34 56 x9",
+       "+45 20 12 34 56 x9: not a North American number, kept in the notes"},
+      {"", "", "", "", "", ""},
+      {"   ", "", "", "", "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
@@ -54,11 +91,8 @@ TEST(ContactEntryNumbers, DigitsAloneDecideWhereANumberGoes) {
     EXPECT_EQ(texts.exchange, c.exchange);
     EXPECT_EQ(texts.line, c.line);
     EXPECT_EQ(texts.notes, c.notes);
-    const bool moved = !c.notes.empty();
-    ASSERT_EQ(made.changes.size(), moved ? 1u : 0u);
-    if (moved) {
-      EXPECT_EQ(made.changes[0], "home number \"" + c.notes + "\" kept in the notes");
-    }
+    EXPECT_EQ(made.changes,
+              c.change.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.change});
   }
 }
 
@@ -73,44 +107,63 @@ TEST(ContactEntryNumbers, TheWorkNumberHasItsOwnFields) {
             (std::vector<std::string>{"407", "555", "0100", "212", "555", "0199"}));
 }
 
-// Numbers that are none of the book's go before the notes, home first, one blank between
-// the parts; one that does not fit whole is left out and said so, and notes pushed past the
-// field's end are cut and said so.
-TEST(ContactEntryNotes, NumbersAreJoinedBeforeTheNotesAndNothingIsCutSilently) {
+// What the numbers leave for the notes goes before them, home first, one blank between the
+// parts, where it fits whole beside the contact's own notes: those are never cut for it.
+TEST(ContactEntryNotes, NumbersGoBeforeTheNotesWhereTheyFitAndNothingIsLostSilently) {
   const struct {
     std::string home, work, notes, stored;
     std::vector<std::string> changes;
   } cases[] = {
-      {"+44 1", "", "", "+44 1", {"home number \"+44 1\" kept in the notes"}},
+      {"+44 1", "", "", "+44 1", {"+44 1: not a North American number, kept in the notes"}},
       {"+44 1",
        "",
        "met in Leeds",
        "+44 1 met in Leeds",
-       {"home number \"+44 1\" kept in the notes"}},
+       {"+44 1: not a North American number, kept in the notes"}},
       {"+44 1",
        "+33 2",
        "x",
        "+44 1 +33 2 x",
-       {"home number \"+44 1\" kept in the notes", "work number \"+33 2\" kept in the notes"}},
-      {"(407) 555-0100", "+33 2", "", "+33 2", {"work number \"+33 2\" kept in the notes"}},
+       {"+44 1: not a North American number, kept in the notes",
+        "+33 2: not a North American number, kept in the notes"}},
+      {"(407) 555-0100",
+       "+33 2",
+       "",
+       "+33 2",
+       {"+33 2: not a North American number, kept in the notes"}},
+      {"407 555 0100 x1",
+       "212 555 0199 ext. 2",
+       "hi",
+       "x1 x2 hi",
+       {"407 555 0100 x1: extension x1 kept in the notes",
+        "212 555 0199 ext. 2: extension x2 kept in the notes"}},
+      // The contact's own note keeps its room.
       {"+44 20 7946 0958",
        "",
        "met at the Leeds fair",
-       "+44 20 7946 0958 met at t",
-       {"home number \"+44 20 7946 0958\" kept in the notes",
-        "notes cut to 25 characters: \"+44 20 7946 0958 met at t\""}},
+       "met at the Leeds fair",
+       {"+44 20 7946 0958: not a North American number, left out: no room"}},
+      {"407 555 0100 x123",
+       "",
+       "twenty-one characters",
+       "twenty-one characters",
+       {"407 555 0100 x123: extension x123 left out: no room"}},
+      {"407 555 0100 x1",
+       "",
+       "a note of exactly 22 c",
+       "x1 a note of exactly 22 c",
+       {"407 555 0100 x1: extension x1 kept in the notes"}},
       {"+44 20 7946 0958",
        "+33 1 23 45 67 89",
        "",
        "+44 20 7946 0958",
-       {"home number \"+44 20 7946 0958\" kept in the notes",
-        "work number \"+33 1 23 45 67 89\" not kept: no room for it in the notes"}},
+       {"+44 20 7946 0958: not a North American number, kept in the notes",
+        "+33 1 23 45 67 89: not a North American number, left out: no room"}},
       {"+44 (0) 20 7946 0958 ext. 1234",
        "",
        "hi",
        "hi",
-       {"home number \"+44 (0) 20 7946 0958 ext. 1234\" not kept: no room for it in the "
-        "notes"}},
+       {"+44 (0) 20 7946 0958 ext. 1234: not a North American number, left out: no room"}},
       {"", "", "a note of exactly 25 char", "a note of exactly 25 char", {}},
       {"",
        "",
@@ -129,6 +182,16 @@ TEST(ContactEntryNotes, NumbersAreJoinedBeforeTheNotesAndNothingIsCutSilently) {
     EXPECT_EQ(TextsOf(made.entry).notes, c.stored);
     EXPECT_EQ(made.changes, c.changes);
   }
+}
+
+TEST(ContactEntryNotes, NumbersTheBookDoesNotTakeAreNamed) {
+  Contact contact;
+  contact.name = "Ann";
+  contact.home_phone = "407 555 0100";
+  contact.numbers_left_out = {"+45 20 12 34 56 (mobile)", "407 555 0177 (fax)"};
+  EXPECT_EQ(
+      EntryFromContact(contact).changes,
+      (std::vector<std::string>{"numbers left out: +45 20 12 34 56 (mobile), 407 555 0177 (fax)"}));
 }
 
 TEST(ContactEntryCuts, EveryFieldIsCutToItsCapacityAndReported) {

@@ -49,7 +49,9 @@ def test_import(binary, work):
         out.write(card("FN:Line\\nFeed\u009b2J"))  # an escaped line feed; CSI as UTF-8
     csv = os.path.join(work, "evil.csv")
     with open(csv, "wb") as out:
-        out.write(b'Name,Home Phone\r\n"Csv\x1b[31mRed\r\nx",4075550111\r\nRaw\x9b\xff,\r\n')
+        # UTF-8 from its first byte past ASCII (the header's), so the raw bytes are not text.
+        out.write(b'Name,Home Phone,Caf\xc3\xa9\r\n"Csv\x1b[31mRed\r\nx",4075550111\r\n'
+                  b'Raw\x9b\xff,\r\n')
     result = telvora(binary, book, "import", vcards, csv)
     check(result.returncode == 0, f"import: exit {result.returncode}: {result.stderr!r}")
     check_clean(result, "import")
@@ -58,6 +60,7 @@ def test_import(binary, work):
         b'name converted to "Evil [2J ]0;PWNED Name"\n'
         b'telvora import: ' + vcards.encode() + b':6: Line\\x0aFeed\\xc2\\x9b2J: '
         b'name converted to "Line Feed?2J" (no code page 437 form: \\xc2\\x9b)\n'
+        b'telvora import: ' + csv.encode() + b': columns ignored: Caf\xc3\xa9\n'
         b'telvora import: ' + csv.encode() + b':2: Csv\\x1b[31mRed\\x0d\\x0ax: '
         b'name converted to "Csv [31mRed x"\n'
         b"telvora import: " + csv.encode() + b":4: bytes that are not UTF-8 replaced by U+FFFD\n"

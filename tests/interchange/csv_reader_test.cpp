@@ -20,7 +20,7 @@ TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
          "Caf\u00e9 friend", "abook_like.csv:2", {}},
         {"Bob \"The Builder\" Stone", "", "Tampa", "FL", "", "813-555-0123", "",
          "Line one\nLine two", "abook_like.csv:3", {}}},
-       {"abook_like.csv: columns ignored: email, country, fax, nick, url",
+       {"abook_like.csv: columns ignored: email, country, nick, url",
         "abook_like.csv:5: a row without a name"}},
       {"mail_program.csv",
        {{"Maria Santos", "12 Palm Ave", "Orlando", "FL", "32801", "(407) 555-0100",
@@ -30,7 +30,7 @@ TEST(CsvFixtures, AbookAndMailProgramExportsAreReadWhole) {
         {"Solo", "", "", "", "", "", "", "", "mail_program.csv:4", {}},
         {"Extra Fields", "", "", "", "", "555-0100", "", "", "mail_program.csv:5", {}}},
        {"mail_program.csv: columns ignored: Nickname, Primary Email, Secondary Email, Screen "
-        "Name, Fax Number, Pager Number, Home Country, Work Country, Job Title, Department, "
+        "Name, Home Country, Work Country, Job Title, Department, "
         "Organization, Web Page 1, Web Page 2, Birth Year, Birth Month, Birth Day, Custom 1, "
         "Custom 2, Custom 3, Custom 4",
         "mail_program.csv:5: 1 row has more fields than the header; the extra ones ignored"}},
@@ -178,10 +178,11 @@ TEST(CsvColumns, RowsThatDoNotFitTheHeader) {
        "name,notes\nA,\"open\nB,x\n",
        {"A"},
        {"f:2: a quoted field not closed"}},
+      // UTF-8 from the first character past ASCII on: what is not UTF-8 after it is replaced.
       {"bytes that are not UTF-8",
-       "name\nCaf\xE9\n",
-       {"Caf\uFFFD"},
-       {"f:2: bytes that are not UTF-8 replaced by U+FFFD"}},
+       "name\nCaf\u00e9\nCaf\xE9\n",
+       {"Caf\u00e9", "Caf\uFFFD"},
+       {"f:3: bytes that are not UTF-8 replaced by U+FFFD"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,6 +192,137 @@ TEST(CsvColumns, RowsThatDoNotFitTheHeader) {
     EXPECT_EQ(names, c.names);
     EXPECT_EQ(read.remarks, c.remarks);
   }
+}
+
+// The numbers of the exports of mail programs and spreadsheets, each taken by the rule of
+// the book (the first home, else untyped, else mobile; the first work) and the rest named.
+TEST(CsvNumbers, GoogleAndOutlookColumnsAreMappedByKind) {
+  using Left = std::vector<std::string>;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string home, work;
+    Left left_out;
+  } cases[] = {
+      {"Google, old columns: Type and Value, several values joined",
+       "Name,Given Name,Family Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,"
+       "Phone 2 - Value,Phone 3 - Type,Phone 3 - Value\n"
+       "Ann Lee,Ann,Lee,* Mobile,+45 20 12 34 56 ::: (407) 555-0111,Home,407-555-0100,Work Fax,"
+       "407-555-0177\n",
+       "407-555-0100",
+       "",
+       {"+45 20 12 34 56 (mobile)", "(407) 555-0111 (mobile)", "407-555-0177 (work fax)"}},
+      {"Google, new columns: Label and Value",
+       "First Name,Last Name,Phone 1 - Label,Phone 1 - Value,Phone 2 - Label,Phone 2 - Value\n"
+       "Ann,Lee,Mobile,407 555 0111,Work,212 555 0199\n",
+       "407 555 0111",
+       "212 555 0199",
+       {}},
+      {"Google: a value whose type column is empty is untyped",
+       "Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value\n"
+       "Ann,Mobile,1,,2\n",
+       "2",
+       "",
+       {"1 (mobile)"}},
+      {"Outlook: mobile and second numbers",
+       "First Name,Last Name,Business Phone,Business Phone 2,Business Fax,Home Phone,"
+       "Home Phone 2,Mobile Phone,Pager,Other Phone\n"
+       "Ann,Lee,212 555 0199,212 555 0198,212 555 0197,,407 555 0102,407 555 0111,1,2\n",
+       "407 555 0102",
+       "212 555 0199",
+       {"212 555 0198 (work)", "212 555 0197 (work fax)", "407 555 0111 (mobile)", "1 (pager)",
+        "2 (other)"}},
+      {"Outlook: only a mobile",
+       "First Name,Mobile Phone,Home Phone\nAnn,407 555 0111,\n",
+       "407 555 0111",
+       "",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = ContactsFromCsv(c.text, "f");
+    ASSERT_EQ(read.contacts.size(), 1u);
+    const Contact& got = read.contacts[0];
+    EXPECT_EQ(got.home_phone, c.home);
+    EXPECT_EQ(got.work_phone, c.work);
+    EXPECT_EQ(got.numbers_left_out, c.left_out);
+  }
+}
+
+// Spreadsheets in many locales split by semicolons, some by tabs; the header row says which.
+// Fields in quotes keep their blanks, as the export writes them; others are trimmed.
+TEST(CsvDialects, TheSeparatorIsFoundFromTheHeaderRow) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> fields;  // name, city, notes of the one contact
+    std::vector<std::string> remarks;
+  } cases[] = {
+      {"semicolons",
+       "Name;City;Notes\r\nLee, Ann;Orlando;a, b\r\n",
+       {"Lee, Ann", "Orlando", "a, b"},
+       {}},
+      {"tabs", "Name\tCity\tNotes\nLee, Ann\tOrlando\tx;y\n", {"Lee, Ann", "Orlando", "x;y"}, {}},
+      {"the most found wins",
+       "Name;City;Notes,x\nA;B;C\n",
+       {"A", "B", ""},
+       {"f: columns ignored: Notes,x"}},
+      {"quoted separators do not count",
+       "\"a;b;c\",City\nA,B\n",
+       {"", "", ""},
+       {"f:1: no column of the first row is one this book reads (is it a header row?)"}},
+      {"sep= names it", "sep=;\nName;City\nA;B\n", {"A", "B", ""}, {}},
+      {"blanks in quotes kept",
+       "name,city,notes\n\" A\" , Orlando ,\"cut to 25 with a blank \"\n",
+       {" A", "Orlando", "cut to 25 with a blank "},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = ContactsFromCsv(c.text, "f");
+    std::vector<std::string> fields = {"", "", ""};
+    if (!read.contacts.empty()) {
+      fields = {read.contacts[0].name, read.contacts[0].city, read.contacts[0].notes};
+    }
+    EXPECT_EQ(fields, c.fields);
+    EXPECT_EQ(read.remarks, c.remarks);
+  }
+  // The line numbers stay those of the file after a sep= line.
+  const ContactsRead read = ContactsFromCsv("sep=;\nName\n\nA\n", "f");
+  ASSERT_EQ(read.contacts.size(), 1u);
+  EXPECT_EQ(read.contacts[0].origin, "f:4");
+}
+
+// UTF-8 where the text is; else Windows-1252, said once.
+TEST(CsvDialects, Windows1252IsToldFromTheBytes) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+    std::vector<std::string> remarks;
+  } cases[] = {
+      {"Windows-1252",
+       "name,notes\nJos\xE9,\x93quoted\x94 \x80\x35\nZo\xEB,\n",
+       {"Jos\u00e9", "Zo\u00eb"},
+       {"f: read as Windows-1252"}},
+      {"UTF-8", "name\nJos\u00e9\nZo\u00eb\n", {"Jos\u00e9", "Zo\u00eb"}, {}},
+      {"a byte of no Windows-1252 character",
+       "name\nA\x81\n",
+       {"A\uFFFD"},
+       {"f: read as Windows-1252"}},
+      {"cut by the end", "name\nJos\xC3", {"Jos\u00c3"}, {"f: read as Windows-1252"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = ContactsFromCsv(c.text, "f");
+    std::vector<std::string> names;
+    for (const Contact& contact : read.contacts) names.push_back(contact.name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(read.remarks, c.remarks);
+  }
+  const ContactsRead read = ContactsFromCsv("name,notes\nA,\x93q\x94\n", "f");
+  ASSERT_EQ(read.contacts.size(), 1u);
+  EXPECT_EQ(read.contacts[0].notes, "\u201cq\u201d");
 }
 
 }  // namespace

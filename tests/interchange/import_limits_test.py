@@ -86,6 +86,14 @@ def test_refused(binary, work):
         # Five lines of a first card, then one of 5 MB in lines of 1 kB, then a third.
         many_lines = "".join("X-PART:" + "x" * 1000 + "\r\n" for _ in range(5000))
         f.write(card(1) + card(2).replace("END:VCARD", many_lines + "END:VCARD") + card(3))
+    # The same limits in UTF-16: of rows, and of the text of a line.
+    many_utf16 = os.path.join(work, "many16.csv")
+    with open(many_utf16, "wb") as f:
+        f.write(("\ufeffname,home_phone\n" + "".join(f"P{i},555-0100\n" for i in range(100001)))
+                .encode("utf-16-le"))
+    long_utf16 = os.path.join(work, "long16.csv")
+    with open(long_utf16, "wb") as f:
+        f.write(("\ufeffname,notes\nA,x\nB,\"" + "n" * (5 << 20) + "\"\n").encode("utf-16-be"))
     ok = os.path.join(work, "ok.vcf")
     with open(ok, "w") as f:
         f.write(card(7))
@@ -99,6 +107,8 @@ def test_refused(binary, work):
         ("many", [many], f"{many}: more than 100000 cards (the most an import takes"),
         ("many-rows", [many_rows], f"{many_rows}: more than 100000 rows"),
         ("long-card", [ok, long_card], f"{long_card}:6: a card of more than 4 MiB"),
+        ("many-rows-utf16", [many_utf16], f"{many_utf16}: more than 100000 rows"),
+        ("long-row-utf16", [long_utf16], f"{long_utf16}:3: a line of more than 4 MiB"),
     ]
     for name, words, want in cases:
         refused(binary, work, name, words, want)

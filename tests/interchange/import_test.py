@@ -141,7 +141,7 @@ def test_fixtures(binary, work):
     for text, line in [
             ("Ann Smith", "Ann Smith\t(407) 555-0100\t(407) 555-0199\tWinter Park"),
             ("O'Brien", "Siobh\u00e1n O'Brien\t(407) 555-0100\t(321) 555-0199\tOrlando"),
-            ("Kowalski", "Zo\u00eb Kowalski\t(407) 555-0188\t\tWinter Park")]:
+            ("Kowalski", "Zo\u00eb Kowalski\t(407) 555-0188\t(407) 555-0100\tWinter Park")]:
         found = telvora(binary, book, "find", text.lower())
         check(found.returncode == 0 and found.stdout.decode("utf-8") == line + "\n",
               f"find {text}: {found.returncode} {found.stdout!r}")

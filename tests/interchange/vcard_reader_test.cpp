@@ -353,38 +353,64 @@ TEST(VCardContacts, TheNameComesFromFnElseN) {
   for (const auto& c : cases) EXPECT_EQ(OneCard(c.lines).name, c.name) << c.lines;
 }
 
+// Home: the first typed home, else the first untyped (or voice), else the first mobile;
+// work: the first typed work; a fax, pager or other number never; the rest named.
 TEST(VCardContacts, TheNumbersAreChosenByType) {
+  using Left = std::vector<std::string>;
   const struct {
     const char* what;
     std::string lines;
     std::string home, work;
+    Left left_out;
   } cases[] = {
-      {"home and work", "TEL;TYPE=WORK:2\nTEL;TYPE=HOME:1\n", "1", "2"},
-      {"work only is no home number", "TEL;WORK;VOICE:2\n", "", "2"},
-      {"untyped first", "TEL:1\nTEL;HOME:3\nTEL;WORK:2\n", "1", "2"},
-      {"cell first", "TEL;TYPE=CELL:1\nTEL;TYPE=HOME:3\n", "1", ""},
-      {"voice and pref are no place", "TEL;TYPE=VOICE,PREF:1\n", "1", ""},
-      {"fax only", "TEL;FAX:9\nTEL;TYPE=fax,work:8\nTEL;HOME;FAX:7\nTEL;HOME:1\n", "1", ""},
-      {"pager only", "TEL;PAGER:9\nTEL;WORK:2\n", "", "2"},
-      {"a fax that is also voice", "TEL;TYPE=fax,voice:1\n", "1", ""},
-      {"the first work", "TEL;WORK:2\nTEL;WORK:3\n", "", "2"},
-      {"work cell", "TEL;TYPE=work,cell:1\n", "1", "1"},
+      {"home and work", "TEL;TYPE=WORK:2\nTEL;TYPE=HOME:1\n", "1", "2", {}},
+      {"work only is no home number", "TEL;WORK;VOICE:2\n", "", "2", {}},
+      {"a typed home before an untyped one listed first",
+       "TEL:1\nTEL;HOME:3\nTEL;WORK:2\n",
+       "3",
+       "2",
+       {"1 (no type)"}},
+      // An iPhone's preferred mobile, listed first, is not the home number.
+      {"cell first", "TEL;TYPE=CELL:1\nTEL;TYPE=HOME:3\n", "3", "", {"1 (mobile)"}},
+      {"untyped before mobile", "TEL;CELL:1\nTEL;VOICE:2\n", "2", "", {"1 (mobile)"}},
+      {"mobile where nothing else is", "TEL;CELL:1\nTEL;CELL:2\n", "1", "", {"2 (mobile)"}},
+      {"voice and pref are no place", "TEL;TYPE=VOICE,PREF:1\n", "1", "", {}},
+      {"fax only",
+       "TEL;FAX:9\nTEL;TYPE=fax,work:8\nTEL;HOME;FAX:7\nTEL;HOME:1\n",
+       "1",
+       "",
+       {"9 (fax)", "8 (work fax)", "7 (home fax)"}},
+      {"pager only", "TEL;PAGER:9\nTEL;WORK:2\n", "", "2", {"9 (pager)"}},
+      {"a fax is never a telephone, voice or not", "TEL;TYPE=fax,voice:1\n", "", "", {"1 (fax)"}},
+      {"other", "TEL;TYPE=OTHER,VOICE:5\nTEL;TYPE=HOME:1\n", "1", "", {"5 (other)"}},
+      {"the first work", "TEL;WORK:2\nTEL;WORK:3\n", "", "2", {"3 (work)"}},
+      {"work cell", "TEL;TYPE=work,cell:1\n", "1", "1", {}},
+      {"the same number twice is not lost", "TEL;HOME:1\nTEL;CELL:1\n", "1", "", {}},
       {"tel: URIs",
        "TEL;VALUE=uri;TYPE=home:tel:+1-407-555-0100\nTEL;VALUE=uri;TYPE=work:TEL:555;ext=1\n",
-       "+1-407-555-0100", "555;ext=1"},
+       "+1-407-555-0100",
+       "555;ext=1",
+       {}},
       {"labels of groups",
        "item1.TEL:9\nitem1.X-ABLabel:_$!<WorkFAX>!$_\nitem2.TEL:2\nitem2.X-ABLabel:Office\n"
-       "item3.TEL:1\nITEM3.X-ABLabel:_$!<Mobile>!$_\n",
-       "1", "2"},
-      {"a label does not outweigh a type", "item1.TEL;TYPE=HOME:1\nitem1.X-ABLabel:work\n", "1",
-       ""},
-      {"blanks around", "TEL;HOME:  555 0100 \n", "555 0100", ""},
+       "item3.TEL:1\nITEM3.X-ABLabel:_$!<Mobile>!$_\nitem4.TEL:4\nitem4.X-ABLabel:_$!<Other>!$_\n"
+       "item5.TEL:6\nitem5.X-ABLabel:Mother\n",
+       "6",
+       "2",
+       {"9 (work fax)", "1 (mobile)", "4 (other)"}},
+      {"a label does not outweigh a type",
+       "item1.TEL;TYPE=HOME:1\nitem1.X-ABLabel:work\n",
+       "1",
+       "",
+       {}},
+      {"blanks around", "TEL;HOME:  555 0100 \nTEL;FAX: \n", "555 0100", "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Contact got = OneCard("FN:A\n" + c.lines);
     EXPECT_EQ(got.home_phone, c.home);
     EXPECT_EQ(got.work_phone, c.work);
+    EXPECT_EQ(got.numbers_left_out, c.left_out);
   }
 }
 
