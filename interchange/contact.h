@@ -27,6 +27,10 @@ struct Contact {
     bool street = true, city = true, state = true, zip = true;
     bool home_phone = true, work_phone = true, notes = true;
   } given = {};
+  // A card's UID, unescaped; "" for a CSV row or a card without one. One this program
+  // gives (VCardUid) tells which entry of the name the card was exported from. (Its
+  // initializer lets a list of the other members leave it out.)
+  std::string uid{};
 };
 
 // What a reader found: the contacts in their order, and one line for each thing it could

@@ -113,6 +113,20 @@ std::string VCardUid(const Entry& entry, int place) {
   return uid;
 }
 
+int VCardUidPlace(const Entry& entry, std::string_view uid) {
+  const std::string first = VCardUid(entry);
+  if (uid == first) return 0;
+  if (!uid.starts_with(first + "-")) return -1;
+  // Nine digits at most: no place of a book comes near, and the number cannot overflow.
+  const std::string_view digits = uid.substr(first.size() + 1);
+  if (digits.empty() || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return -1;
+  }
+  const int place = std::stoi(std::string(digits)) - 1;
+  return place > 0 && VCardUid(entry, place) == uid ? place : -1;
+}
+
 std::string VCardTimestamp(std::time_t when) {
   std::tm parts{};
   gmtime_r(&when, &parts);

@@ -40,6 +40,11 @@ std::vector<int> NamePlaces(const std::vector<Entry>& entries);
 // do, and the first keeps the UID that a name alone gave.
 std::string VCardUid(const Entry& entry, int place = 0);
 
+// The place that gives `uid` as the UID of `entry` (VCardUid(entry, place) == uid): 0 for
+// "telvora-<hash>", 1 for "telvora-<hash>-2" ...; -1 for any other UID (another name's
+// hash, another program's, a suffix this program never writes such as "-1" or "-02").
+int VCardUidPlace(const Entry& entry, std::string_view uid);
+
 // "20261223T225100Z"
 std::string VCardTimestamp(std::time_t when);
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 
 #include "cli/command_words.h"
 #include "cli/visible_text.h"
@@ -10,6 +11,7 @@
 #include "interchange/contact_entry.h"
 #include "interchange/contact_parts.h"
 #include "interchange/contact_stream.h"
+#include "interchange/export_formats.h"
 #include "interchange/input_files.h"
 #include "interchange/tool_command.h"
 
@@ -152,56 +154,106 @@ ContactsRead ContactsFromText(std::string_view text, const std::string& source) 
 ContactImporter::ContactImporter(EntryTable& table, bool replace)
     : table_(table),
       replace_(replace),
-      replaced_(static_cast<size_t>(table.max_entries()) + 1, false) {}
+      replaced_(static_cast<size_t>(table.max_entries()) + 1, false),
+      places_(static_cast<size_t>(table.max_entries()) + 1, 0),
+      by_uid_(static_cast<size_t>(table.max_entries()) + 1, false) {
+  // The places an export gives (NamePlaces): in slot order among the entries of a name.
+  std::map<std::string_view, int> seen;
+  for (int number = 1; number <= table_.max_entries(); ++number) {
+    if (!table_.slot(number).free()) {
+      places_[static_cast<size_t>(number)] = ++seen[NameOf(table_.slot(number))];
+    }
+  }
+}
 
 void ContactImporter::Add(const Contact& contact) {
   const std::string_view written = Trim(contact.name);
   const std::string who =
       contact.origin + ": " + (written.empty() ? std::string("(no name)") : std::string(written));
-  EntryFromContactResult made = EntryFromContact(contact);
-  const Entry& entry = made.entry;
-  if (written.empty() || Trim(entry.field(Field::Name).value()).empty()) {
+  Made made = EntryFromContact(contact);
+  if (written.empty() || Trim(made.entry.field(Field::Name).value()).empty()) {
     ++result_.not_imported;
     result_.lines.push_back(who + ": not imported: no name");
     return;
   }
-  // One contact, one entry: a name the book has (also from earlier in this import) is
-  // never added again, only compared with, or with --replace written into, its entry.
-  const std::vector<EntryPart> given = PartsGiven(contact, entry);
+  const std::vector<EntryPart> given = PartsGiven(contact, made.entry);
+  if (const int place = VCardUidPlace(made.entry, contact.uid); place >= 0) {
+    AddByPlace(who, made, given, place + 1);
+  } else {
+    AddByName(who, made, given);
+  }
+}
+
+// One contact, one entry: a name the book has (also from earlier in this import) is never
+// added again, only compared with, or with --replace written into, its entry.
+void ContactImporter::AddByName(const std::string& who, Made& made,
+                                const std::vector<EntryPart>& given) {
   int first = 0, target = 0;
   for (int number = 1; number <= table_.max_entries(); ++number) {
     const Entry& there = table_.slot(number);
-    if (there.free() || NameOf(there) != NameOf(entry)) continue;
-    if (PartsDiffering(there, entry, given).empty()) {
-      ++result_.skipped;
-      result_.lines.push_back(who + ": skipped: in the book already");
-      return;
-    }
+    if (there.free() || NameOf(there) != NameOf(made.entry)) continue;
+    if (PartsDiffering(there, made.entry, given).empty()) return Skip(who);
     if (first == 0) first = number;
     if (target == 0 && !replaced_[static_cast<size_t>(number)]) target = number;
   }
-  if (first != 0 && !replace_) {
-    ++result_.not_imported;
-    result_.lines.push_back(who + ": " +
-                            Listed(PartsDiffering(table_.slot(first), entry, given), ", ") +
-                            "; --replace takes the file's");
-    return;
-  }
-  if (first != 0) {
-    // Each entry of the name once, then the first again: the file's last word wins.
-    if (target == 0) target = first;
-    Entry& there = table_.slot(target);
-    std::vector<std::string> set;
-    for (const EntryPart& part : given) {
-      if (!PartsDiffering(there, entry, {part}).empty()) set.push_back(part.what);
+  if (first == 0) return AddNew(who, made, 0);
+  if (!replace_) return Refuse(who, first, made.entry, given);
+  // Each entry of the name once, then the first again: the file's last word wins.
+  Replace(who, target != 0 ? target : first, made, given);
+}
+
+// A card exported from the entry at `place` of its name is that entry's: compared with it
+// alone, and a new entry where the book has none at that place.
+void ContactImporter::AddByPlace(const std::string& who, Made& made,
+                                 const std::vector<EntryPart>& given, int place) {
+  int match = 0;
+  bool held = false;  // the same in an entry of the name not added for such a card
+  for (int number = 1; number <= table_.max_entries(); ++number) {
+    const Entry& there = table_.slot(number);
+    if (there.free() || NameOf(there) != NameOf(made.entry)) continue;
+    if (places_[static_cast<size_t>(number)] == place) {
+      match = number;
+    } else if (!by_uid_[static_cast<size_t>(number)] &&
+               PartsDiffering(there, made.entry, given).empty()) {
+      held = true;
     }
-    SetParts(there, entry, given);
-    replaced_[static_cast<size_t>(target)] = true;
-    ++result_.imported;
-    made.changes.push_back("replaced in the entry of that name: " + Listed(set, ", "));
-    result_.lines.push_back(who + ": " + Joined(made.changes));
-    return;
   }
+  if (match == 0) return held ? Skip(who) : AddNew(who, made, place);
+  if (PartsDiffering(table_.slot(match), made.entry, given).empty()) return Skip(who);
+  if (!replace_) return Refuse(who, match, made.entry, given);
+  Replace(who, match, made, given);
+}
+
+void ContactImporter::Skip(const std::string& who) {
+  ++result_.skipped;
+  result_.lines.push_back(who + ": skipped: in the book already");
+}
+
+void ContactImporter::Refuse(const std::string& who, int number, const Entry& entry,
+                             const std::vector<EntryPart>& given) {
+  ++result_.not_imported;
+  result_.lines.push_back(who + ": " +
+                          Listed(PartsDiffering(table_.slot(number), entry, given), ", ") +
+                          "; --replace takes the file's");
+}
+
+void ContactImporter::Replace(const std::string& who, int number, Made& made,
+                              const std::vector<EntryPart>& given) {
+  Entry& there = table_.slot(number);
+  std::vector<std::string> set;
+  for (const EntryPart& part : given) {
+    if (!PartsDiffering(there, made.entry, {part}).empty()) set.push_back(part.what);
+  }
+  SetParts(there, made.entry, given);
+  replaced_[static_cast<size_t>(number)] = true;
+  ++result_.imported;
+  made.changes.push_back("replaced in the entry of that name: " + Listed(set, ", "));
+  result_.lines.push_back(who + ": " + Joined(made.changes));
+}
+
+// `uid_place`: the place of the card's UID of this program, 0 for a contact without one
+// (the first of its name then).
+void ContactImporter::AddNew(const std::string& who, const Made& made, int uid_place) {
   const std::optional<int> free_slot = table_.FindFreeSlot();
   if (!free_slot) {
     result_.full = true;
@@ -209,7 +261,9 @@ void ContactImporter::Add(const Contact& contact) {
     result_.lines.push_back(who + ": not imported: the book is full");
     return;
   }
-  table_.slot(*free_slot) = entry;
+  table_.slot(*free_slot) = made.entry;
+  places_[static_cast<size_t>(*free_slot)] = uid_place != 0 ? uid_place : 1;
+  by_uid_[static_cast<size_t>(*free_slot)] = uid_place != 0;
   ++result_.imported;
   if (!made.changes.empty()) result_.lines.push_back(who + ": " + Joined(made.changes));
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "interchange/contact.h"
+#include "interchange/contact_entry.h"
+#include "interchange/contact_parts.h"
 #include "store/entry_table.h"
 
 namespace telvora {
@@ -54,8 +56,13 @@ struct ImportResult {
 // the first entry of that name ("home number differs (407-555-9999 in the file); --replace
 // takes the file's"). With `replace` those parts are set in the first entry of the name
 // not yet replaced by this import (else the first), and the entry's other fields kept.
-// New entries take the first free slot. Where anything was imported, the used slots are
-// sorted by name as after the Enter command.
+// A card with a UID this program gives (VCardUid: its name's hash, "-N" for the Nth entry
+// of the name) is matched with that Nth entry alone, counted in slot order as the import
+// found the book: the same is skipped, else reported or with `replace` set there. With no
+// Nth entry it is a new one (an export of two entries of one name reads back as two),
+// unless an entry of the name, other than one added for such a card, holds the same
+// (skipped). New entries take the first free slot. Where anything was imported, the used
+// slots are sorted by name as after the Enter command.
 ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& contacts, bool replace);
 
 // ImportContacts one contact at a time, as a file is read.
@@ -69,9 +76,24 @@ class ContactImporter {
   ImportResult& result() { return result_; }
 
  private:
+  using Made = EntryFromContactResult;
+  void AddByName(const std::string& who, Made& made, const std::vector<EntryPart>& given);
+  void AddByPlace(const std::string& who, Made& made, const std::vector<EntryPart>& given,
+                  int place);
+  void Skip(const std::string& who);
+  void Refuse(const std::string& who, int number, const Entry& entry,
+              const std::vector<EntryPart>& given);
+  void Replace(const std::string& who, int number, Made& made, const std::vector<EntryPart>& given);
+  void AddNew(const std::string& who, const Made& made, int uid_place);
+
   EntryTable& table_;
   bool replace_;
   std::vector<bool> replaced_;  // of each slot: replaced by this import
+  // Of each slot, its place among the entries of its name (1 for the first), for a card
+  // with a UID of this program: the book's order as the import found it, or the UID's
+  // place of the card this import added there.
+  std::vector<int> places_;
+  std::vector<bool> by_uid_;  // of each slot: added by this import for a card of our UID
   ImportResult result_;
 };
 

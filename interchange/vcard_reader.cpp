@@ -423,6 +423,7 @@ Contact ContactOf(const VCard& card) {
   const VCardProperty* note = card.Find("NOTE");
   c.given.notes = note != nullptr;
   if (note) c.notes = UnescapeVCardValue(note->value);
+  if (const VCardProperty* uid = card.Find("UID")) c.uid = UnescapeVCardValue(uid->value);
 
   // Binary values are kept as written; what a contact holds is always text.
   for (std::string* field :

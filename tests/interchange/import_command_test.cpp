@@ -208,6 +208,105 @@ TEST_F(ImportInto, AnExportReadBackIsInTheBookAlready) {
   EXPECT_FALSE(table.ChangedSinceLoad());
 }
 
+// Two entries of one name and cards of that name: a UID this program gives (the name's
+// hash, "-N" for the Nth entry) is matched with the Nth entry alone; any other UID with the
+// first entry of the name, as a CSV row is.
+TEST_F(ImportInto, AUidOfThisProgramIsMatchedWithTheEntryAtItsPlace) {
+  const std::string smith = "Smith, John";
+  const std::string uid = VCardUid(testing::MakeEntry({.name = smith}));
+  auto card = [&smith](const std::string& id, const std::string& line) {
+    Contact contact = Person(smith, "407-555-" + line);
+    contact.uid = id;
+    return contact;
+  };
+  const std::string differs =
+      "f: Smith, John: home number differs (407-555-0300 in the file); "
+      "--replace takes the file's";
+  const std::string skipped = "f: Smith, John: skipped: in the book already";
+  const std::string replaced = "f: Smith, John: replaced in the entry of that name: home number";
+  const struct {
+    const char* what;
+    std::vector<Contact> cards;
+    bool replace;
+    std::vector<std::string> lines;
+    std::vector<std::string> smiths;  // the line of each Smith's home number, in slot order
+  } cases[] = {
+      {"each entry's own card",
+       {card(uid, "0100"), card(uid + "-2", "0200")},
+       false,
+       {skipped, skipped},
+       {"0100", "0200"}},
+      {"the second's card is not the first's",
+       {card(uid + "-2", "0100")},
+       false,
+       {"f: Smith, John: home number differs (407-555-0100 in the file); --replace takes the "
+        "file's"},
+       {"0100", "0200"}},
+      {"--replace sets the entry of the card's place",
+       {card(uid + "-2", "0300")},
+       true,
+       {replaced},
+       {"0100", "0300"}},
+      {"no third entry: a new one",
+       {card(uid + "-3", "0300"), card(uid + "-3", "0300")},
+       false,
+       {skipped},
+       {"0100", "0200", "0300"}},
+      {"no third entry, and the first holds the same",
+       {card(uid + "-3", "0100")},
+       false,
+       {skipped},
+       {"0100", "0200"}},
+      {"one import: distinct UIDs of one name are two contacts, in any order",
+       {card(uid + "-5", "0300"), card(uid + "-4", "0400"), card(uid + "-5", "0500")},
+       false,
+       {"f: Smith, John: home number differs (407-555-0500 in the file); --replace takes the "
+        "file's"},
+       {"0100", "0200", "0300", "0400"}},
+      {"two cards of this program that hold the same are two entries still",
+       {card(uid + "-3", "0300"), card(uid + "-4", "0300")},
+       false,
+       {},
+       {"0100", "0200", "0300", "0300"}},
+      {"another name's hash",
+       {card(VCardUid(testing::MakeEntry({.name = "Ann"})) + "-2", "0300")},
+       false,
+       {differs},
+       {"0100", "0200"}},
+      {"another program's UID",
+       {card("urn:uuid:4f1c5e2a-0000-4000-8000-000000000001", "0300")},
+       false,
+       {differs},
+       {"0100", "0200"}},
+      {"a suffix this program never gives",
+       {card(uid + "-1", "0300"), card(uid + "-02", "0300"), card(uid + "-x", "0300"),
+        card(uid + "-99999999999", "0300")},
+       false,
+       {differs, differs, differs, differs},
+       {"0100", "0200"}},
+      {"another program's UID with --replace: the first entry",
+       {card("x-1", "0300")},
+       true,
+       {replaced},
+       {"0300", "0200"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Book(10, {{.name = "Ann"},
+              {.name = smith, .area = "407", .exchange = "555", .line = "0100"},
+              {.name = smith, .area = "407", .exchange = "555", .line = "0200"}});
+    const ImportResult result = ImportContacts(table, c.cards, c.replace);
+    std::vector<std::string> lines;
+    for (int number = 1; number <= table.max_entries(); ++number) {
+      if (TextsOf(table.slot(number)).name == smith) {
+        lines.push_back(TextsOf(table.slot(number)).line);
+      }
+    }
+    EXPECT_EQ(result.lines, c.lines);
+    EXPECT_EQ(lines, c.smiths);
+  }
+}
+
 TEST_F(ImportInto, ReplaceWritesEachEntryOfTheNameInTurn) {
   Book(10, {{.name = "Ann", .city = "Tampa", .area = "407", .exchange = "555", .line = "0100"},
             {.name = "Bob", .city = "Miami", .area = "813", .exchange = "555", .line = "0101"},

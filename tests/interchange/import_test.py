@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """telvora import and find, run as the real binary: the sample files of phones and mail
 programs, a dry run that writes nothing, a book in use (1), a full book (3, the rest listed),
-and the round trip: a book of entries that fit the formats, exported and imported into an
-empty book, is the same phone.dat, byte for byte, but for a second entry of one name (one
-contact, one entry: it is told what differs and left out).
+and the round trip: a book of entries that fit the formats, two and three of them of one
+name, exported as vCard and imported into an empty book, is the same phone.dat, byte for
+byte (each card's UID tells which entry of its name it is); as CSV, which has no UID, the
+second and third of a name are told what differs and left out (one contact, one entry).
 
 Usage: import_test.py TELVORA_BINARY
 """
@@ -11,8 +12,8 @@ import os
 import re
 import sys
 
-from tool_lib import (SLOTS, book_entries, book_locked, check, read_book, run_tests, telvora,
-                      telvora_to_full, write_book)
+from tool_lib import (SLOTS, book_entries, book_image, book_locked, check, read_book, run_tests,
+                      telvora, telvora_to_full, write_book)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
@@ -24,11 +25,15 @@ ENTRIES = sorted([
     dict(name="Smith, John", street="12 Oak St; Apt 3", city="Orlando", state="Fla",
          zip="32801", area="407", exchange="555", line="0100", work_area="321",
          work_exchange="555", work_line="0199", notes='back\\door, "quoted"'),
+    dict(name="Smith, John", street="12 Oak St; Apt 3", city="Orlando", state="Fla",
+         zip="32801", area="407", exchange="555", line="0200", work_area="321",
+         work_exchange="555", work_line="0199", notes='back\\door, "quoted"'),
     dict(name="Ren\u00e9 Dupr\u00e9", street="1 Rue", city="Qu\u00e9bec", state="QC",
          zip="G1R", area="418", exchange="555", line="0142", notes="\u00a2 \u2500\u2500 \u00bd"),
     dict(name="Cher", city="Orlando", state="Fla", area="407", exchange="555", line="0000",
          work_area="212", work_exchange="555", work_line="1234"),
     dict(name="Cher", city="Tampa", state="Fla", area="813", exchange="555", line="0001"),
+    dict(name="Cher", city="Miami", state="Fla", area="305", exchange="555", line="0002"),
     dict(name="\u00c7\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec"
               "\u00c4\u00c5\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff\u00d6",
          street="a,b;c\\d", city="\u2554\u2550\u2557 \u03b1\u00df\u0393\u03c0",
@@ -44,22 +49,27 @@ def summary(result):
     return tuple(int(n) for n in match.groups()) if match else None
 
 
-# The second Cher of ENTRIES, as each form tells that it was left out: one contact, one entry.
-SECOND_CHER = {
-    "vcard": "telvora import: standard input:11: Cher: city differs (\"Tampa\" in the file), "
-             "home number differs (813-555-0001 in the file); --replace takes the file's",
-    "csv": "telvora import: standard input:3: Cher: city differs (\"Tampa\" in the file), "
-           "home number differs (813-555-0001 in the file), work number differs (none in the "
-           "file); --replace takes the file's",
+# The first entry of each name in ENTRIES, and what a CSV row of each other one is told:
+# without a UID, a row of a name the book has is compared with its first entry.
+FIRSTS = [entry for i, entry in enumerate(ENTRIES)
+          if all(other["name"] != entry["name"] for other in ENTRIES[:i])]
+CSV_DIFFERS = {
+    "0001": 'city differs ("Tampa" in the file), home number differs (813-555-0001 in the '
+            'file), work number differs (none in the file)',
+    "0002": 'city differs ("Miami" in the file), home number differs (305-555-0002 in the '
+            'file), work number differs (none in the file)',
+    "0200": "home number differs (407-555-0200 in the file)",
 }
+CSV_LEFT_OUT = [f"telvora import: standard input:{ENTRIES.index(entry) + 2}: {entry['name']}: "
+                f"{CSV_DIFFERS[entry['line']]}; --replace takes the file's"
+                for entry in ENTRIES if entry not in FIRSTS]
 
 
 def test_round_trip(binary, work):
     source = os.path.join(work, "source")
     write_book(source, ENTRIES)
-    # Imported, the book holds every entry but the second of a name (the first Cher's).
-    once = os.path.join(work, "once")
-    write_book(once, [entry for entry in ENTRIES if entry.get("city") != "Tampa"])
+    kept = {"vcard": ENTRIES, "csv": FIRSTS}
+    left_out = {"vcard": [], "csv": CSV_LEFT_OUT}
     for form in ("vcard", "csv"):
         exported = telvora(binary, source, "export", "--format", form)
         check(exported.returncode == 0, f"{form}: export exit {exported.returncode}")
@@ -68,17 +78,23 @@ def test_round_trip(binary, work):
         result = telvora(binary, target, "import", "-", stdin=exported.stdout)
         check(result.returncode == 0, f"{form}: import exit {result.returncode}")
         lines = result.stderr.decode("utf-8").splitlines()
-        check(lines == [SECOND_CHER[form], f"imported {len(ENTRIES) - 1}, skipped 0, not imported 1"],
+        out = len(left_out[form])
+        check(lines == left_out[form] + [f"imported {len(ENTRIES) - out}, skipped 0, "
+                                         f"not imported {out}"],
               f"{form}: report {result.stderr!r}")
         check(os.path.exists(os.path.join(target, "phone.dat")) and
-              read_book(target) == read_book(once), f"{form}: phone.dat differs")
-        # Again: every entry is in the book already, and the book is not written.
-        before = os.stat(os.path.join(target, "phone.dat")).st_ino
-        again = telvora(binary, target, "import", "-", stdin=exported.stdout)
-        check(again.returncode == 0 and summary(again) == (0, len(ENTRIES) - 1, 1),
-              f"{form}: second import {again.stderr!r}")
-        check(os.stat(os.path.join(target, "phone.dat")).st_ino == before,
-              f"{form}: a second import of the same wrote the book")
+              read_book(target) == book_image(kept[form]), f"{form}: phone.dat differs")
+        # Again, into that book and into the one exported: every entry is in the book
+        # already, and the book is not written.
+        for book, skipped in ((target, len(ENTRIES) - out), (source, len(ENTRIES))):
+            before = os.stat(os.path.join(book, "phone.dat"))
+            again = telvora(binary, book, "import", "-", stdin=exported.stdout)
+            check(again.returncode == 0 and
+                  summary(again) == (0, skipped, len(ENTRIES) - skipped),
+                  f"{form}: import again into {book}: {again.stderr!r}")
+            after = os.stat(os.path.join(book, "phone.dat"))
+            check((after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns),
+                  f"{form}: an import of what {book} holds wrote it")
 
 
 # Frank Castle in the book, and files of him: the real binary, its report word for word,
