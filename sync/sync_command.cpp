@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <set>
 
 #include "cli/book_places.h"
@@ -171,6 +172,7 @@ int RunSync(const std::vector<std::string>& words, const std::string& book_dir, 
   std::vector<std::string> card_files;
   if (dir_exists || !options.dry_run) {
     if (const int result = ListFolder(dir, &taken, &card_files); result != 0) {
+      if (result == ENOMEM) throw std::bad_alloc();  // told as every out of memory is
       Complain("cannot read the folder " + dir + ": " + std::strerror(result));
       return 1;
     }
