@@ -68,7 +68,10 @@ class CrashKeeperWired {
 };
 
 int Run(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  // The character type alone, from the environment: the terminal's character set (UTF-8 or
+  // not, each character's width) and the import's transliteration go by it. No other
+  // category is used, and loading each costs start-up a file or two.
+  std::setlocale(LC_CTYPE, "");
   // Help, the version and a misuse are answered before anything else: no screen, no file.
   const telvora::CommandLine line =
       telvora::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -92,7 +95,10 @@ int Run(int argc, char** argv) {
   // an empty book, not made. A file past the size limit (ulimit -f) is an error it reports
   // (EFBIG), not a signal that ends it.
   if (!line.command.empty()) std::signal(SIGXFSZ, SIG_IGN);
+  // A command's complaints name the system's error in the user's language, as other
+  // command-line tools do; the full-screen program's few lines stay in its own words.
   if (!line.command.empty()) {
+    std::setlocale(LC_MESSAGES, "");
     const std::vector<std::string> words(line.command.begin() + 1, line.command.end());
     for (const Tool& tool : kTools) {
       if (line.command[0] == tool.name) return tool.run(words, book_dir, std::time(nullptr));

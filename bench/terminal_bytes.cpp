@@ -2,142 +2,16 @@
 // (TERM=xterm-256color, a UTF-8 locale) in a fresh directory, and the output that each
 // step causes is counted until the program has been quiet for a while. The questions where
 // the cursor is are answered at once, as xterm answers them. TELVORA_COLOURS passes on.
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/pty_session.h"
+
 namespace {
-
-constexpr int kQuietMs = 400;  // the output of one step has ended after this long silence
-
-// xterm's answers to ESC [ 6 n: the cursor followed through what start-up sends before
-// the questions (absolute moves, hpa, vpa, characters and their repeats); anything else
-// is taken to leave the cursor where it is.
-class Answerer {
- public:
-  std::string Feed(std::string_view bytes) {
-    std::string answers;
-    for (size_t at = 0; at < bytes.size(); ++at) {
-      const char c = bytes[at];
-      if (c != '\x1b' || at + 1 >= bytes.size() || bytes[at + 1] != '[') {
-        if (c >= ' ' && c < 127) ++column_;
-        continue;
-      }
-      size_t end = at + 2;
-      while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
-      if (end == bytes.size()) break;
-      const std::string_view parameters = bytes.substr(at + 2, end - at - 2);
-      const int first = std::atoi(std::string(parameters).c_str());
-      const size_t semicolon = parameters.find(';');
-      switch (bytes[end]) {
-        case 'H':
-          row_ = std::max(first, 1);
-          column_ =
-              semicolon == std::string_view::npos
-                  ? 1
-                  : std::max(std::atoi(std::string(parameters.substr(semicolon + 1)).c_str()), 1);
-          break;
-        case 'G':
-          column_ = std::max(first, 1);
-          break;
-        case 'd':
-          row_ = std::max(first, 1);
-          break;
-        case 'b':
-          column_ += std::max(first, 1);
-          break;
-        case 'n':
-          if (parameters == "6") {
-            answers += "\x1b[" + std::to_string(row_) + ";" + std::to_string(column_) + "R";
-          }
-          break;
-        default:
-          break;
-      }
-      at = end;
-    }
-    return answers;
-  }
-
- private:
-  int row_ = 1, column_ = 1;
-};
-
-class Session {
- public:
-  Session(const char* binary, const std::string& directory) {
-    start_ = std::chrono::steady_clock::now();
-    struct winsize size = {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ < 0) {
-      std::perror("forkpty");
-      std::exit(1);
-    }
-    if (pid_ == 0) {
-      if (chdir(directory.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LANG", "C.UTF-8", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      execl(binary, binary, "-d", directory.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-
-  // Sends `keys` (nothing when empty) and gives the bytes received until the output rests.
-  std::string Step(std::string_view keys) {
-    if (!keys.empty() && write(master_, keys.data(), keys.size()) < 0) std::perror("write");
-    std::string received;
-    pollfd fd = {master_, POLLIN, 0};
-    while (poll(&fd, 1, kQuietMs) > 0) {
-      char buffer[4096];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      received.append(buffer, static_cast<size_t>(n));
-      last_output_ = std::chrono::steady_clock::now();
-      const std::string answers = answerer_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      if (!answers.empty() && write(master_, answers.data(), answers.size()) < 0) {
-        std::perror("write");
-      }
-    }
-    return received;
-  }
-
-  // Milliseconds from the start of the program to the last byte received so far.
-  double MsToLastOutput() const {
-    return std::chrono::duration<double, std::milli>(last_output_ - start_).count();
-  }
-
-  int Finish() {
-    int status = 0;
-    struct rusage usage = {};
-    wait4(pid_, &status, 0, &usage);
-    peak_kib_ = usage.ru_maxrss;
-    close(master_);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  long peak_kib() const { return peak_kib_; }
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  long peak_kib_ = 0;
-  std::chrono::steady_clock::time_point start_, last_output_;
-  Answerer answerer_;
-};
 
 std::string Visible(std::string_view bytes) {
   std::string out;
@@ -178,7 +52,10 @@ int main(int argc, char** argv) {
     std::perror("mkdtemp");
     return 1;
   }
-  Session session(binary, directory);
+  const std::vector<std::string> words = {binary, "-d", directory};
+  const bench::Environment environment = {
+      {"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+  bench::Session session(words, directory, environment);
   const std::string title = session.Step("");
   session.Step(" ");                              // past the title to the main menu
   const std::string command = session.Step("E");  // Enter number: the name field
@@ -194,7 +71,7 @@ int main(int argc, char** argv) {
   std::vector<double> startup_ms;
   long peak_kib = session.peak_kib();
   for (int run = 0; run < 20; ++run) {
-    Session timed(binary, directory);
+    bench::Session timed(words, directory, environment);
     timed.Step("");
     startup_ms.push_back(timed.MsToLastOutput());
     timed.Step(" ");

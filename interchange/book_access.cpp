@@ -56,7 +56,9 @@ bool ToolBook::Open(const std::string& book_dir) {
   // Locked before it is read, so that a save half done is never read, and held to the end:
   // nothing can change the book between this read and Save. A book that cannot be locked is
   // not opened at all.
-  if (lock_.Acquire(book) != BookLock::Result::Held) {
+  const BookLock::Result locked = lock_.Acquire(book);
+  in_use_ = locked == BookLock::Result::InUse;
+  if (locked != BookLock::Result::Held) {
     error_ = lock_.RefusalMessage();
     return false;
   }
@@ -81,6 +83,35 @@ bool ToolBook::OpenToChange(const std::string& book_dir) {
              kKeptBookFileName + "; start telvora to restore or drop them first";
     return false;
   }
+  return true;
+}
+
+bool ToolBook::OpenToRead(const std::string& book_dir) {
+  notice_.clear();
+  if (Open(book_dir)) return true;
+  return in_use_ && ReadAsSaved();
+}
+
+bool ToolBook::ReadAsSaved() {
+  error_.clear();
+  const std::string book = lock_.book();
+  const std::string holder =
+      lock_.holder() > 0 ? "process " + std::to_string(lock_.holder()) : "another process";
+  files_->ReadOnlyWholeFiles();
+  // A book not saved yet has no entries as saved.
+  if (files_->Exists(kBookFileName)) {
+    try {
+      LoadBook(table_, *files_);
+    } catch (const ProgramStop& stop) {
+      error_ = files_->save_outlasted() ? "the book " + book + " is being saved by " + holder +
+                                              "; try again when the save is over"
+                                        : ReadError(book, stop);
+      return false;
+    }
+  } else {
+    table_.KeepLoadedCopy();
+  }
+  notice_ = "the book " + book + " is open in " + holder + "; these are its entries as last saved";
   return true;
 }
 

@@ -25,6 +25,11 @@ class ToolBook {
   // unsaved changes of a session that ended without a save, since restoring them at the
   // next start would undo what the tool wrote (and a sync would then carry that loss on).
   bool OpenToChange(const std::string& book_dir);
+  // As Open, for a tool that only reads: where another process holds the book (the
+  // full-screen program, an import, a sync) it is read as last saved, never while a save
+  // writes it, and `notice()` says so ("the book /x/phone.dat is open in process 12; these
+  // are its entries as last saved"). Nothing is held afterwards; the book is not to be saved.
+  bool OpenToRead(const std::string& book_dir);
   EntryTable& table() { return table_; }
   // The used slots, in slot order.
   std::vector<Entry> Entries() const;
@@ -34,14 +39,20 @@ class ToolBook {
   bool Save();
   const std::string& error() const { return error_; }
   const std::string& warning() const { return warning_; }
+  const std::string& notice() const { return notice_; }
 
  private:
+  // Reads the book as last saved, without its lock.
+  bool ReadAsSaved();
+
   std::string book_dir_;
   std::unique_ptr<PosixFileSystem> files_;
   BookLock lock_;
+  bool in_use_ = false;  // Open found the book held by another process
   EntryTable table_;
   std::string error_;
   std::string warning_;
+  std::string notice_;
 };
 
 }  // namespace telvora

@@ -39,10 +39,11 @@ bool WriteStandardOutput(std::string_view text) {
 
 bool ReadBookEntries(const std::string& book_dir, std::vector<Entry>* entries) {
   ToolBook book;
-  if (!book.Open(book_dir)) {
+  if (!book.OpenToRead(book_dir)) {
     Complain(book.error());
     return false;
   }
+  if (!book.notice().empty()) Complain(book.notice());
   *entries = book.Entries();
   return true;
 }

@@ -30,6 +30,8 @@ bool WriteStandardOutput(std::string_view text);
 
 // The used slots of the book in `book_dir`, in slot order, read under the book's lock and
 // let go of before the caller writes anything; false, complained of, where it cannot be read.
+// A book another process holds is read as last saved, with one line on standard error that
+// says so.
 bool ReadBookEntries(const std::string& book_dir, std::vector<Entry>* entries);
 
 // Opens `book` in `book_dir` to change it, the directory made first unless `dry_run`

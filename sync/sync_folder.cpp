@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "interchange/contact_entry.h"
 #include "interchange/input_files.h"
@@ -99,6 +100,7 @@ bool ReadSyncStateFile(const std::string& path, std::vector<SyncRecord>* state) 
 bool ReadFolderCards(const std::string& dir, FolderCards* folder) {
   std::vector<std::string> card_files;
   if (const int result = ListFolder(dir, &folder->names, &card_files); result != 0) {
+    if (result == ENOMEM) throw std::bad_alloc();  // told as every out of memory is
     Complain("cannot read the folder " + dir + ": " + std::strerror(result));
     return false;
   }

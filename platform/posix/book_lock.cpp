@@ -135,13 +135,18 @@ bool SameFile(int a, int b) {
 }
 
 // Puts this process's id into the lock file, for people to read. Not where the file has
-// other names: what it is linked to (the book, say) would be overwritten.
+// other names: what it is linked to (the book, say) would be overwritten. Written over the
+// last holder's and then cut to its length: cutting the file to nothing first frees its
+// block, and the disk's journal makes that cost a third of a millisecond at every start.
 void WriteHolder(int fd) {
   struct stat info;
   if (::fstat(fd, &info) != 0 || info.st_nlink != 1) return;
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+  const auto length = static_cast<off_t>(pid.size());
+  if (::pwrite(fd, pid.data(), pid.size(), 0) != length) {
     ::ftruncate(fd, 0);  // a part of a number would name another process
+  } else if (info.st_size != length) {
+    ::ftruncate(fd, length);
   }
 }
 

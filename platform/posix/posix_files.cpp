@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/path_names.h"
+#include "platform/posix/save_lock.h"
 #include "platform/posix/temp_names.h"
 
 namespace telvora {
@@ -499,7 +500,11 @@ void PosixReplacement::DropNewFile() {
 
 int PosixReplacement::OpenTarget() {
   struct stat info;
-  return OpenRegular(target_, O_RDWR | (name_only_ ? O_NOFOLLOW : 0), &fd_, &info, interrupted());
+  const int error =
+      OpenRegular(target_, O_RDWR | (name_only_ ? O_NOFOLLOW : 0), &fd_, &info, interrupted());
+  // Held until the descriptor is closed, after the flush: no reader sees the file between.
+  if (error == 0) LockToWrite(fd_);
+  return error;
 }
 
 int PosixReplacement::TurnToTarget() {
@@ -549,6 +554,7 @@ bool PosixFileSystem::Exists(const std::string& name) {
 
 int PosixFileSystem::Open(const std::string& name, OpenMode mode,
                           std::unique_ptr<RecordFile>* file) {
+  if (whole_files_only_ && mode == OpenMode::Create) return EROFS;
   int flags = O_RDONLY;
   if (mode == OpenMode::ReadWrite) flags = O_RDWR;
   if (mode == OpenMode::Create) flags = O_RDWR | O_CREAT | O_TRUNC;
@@ -560,12 +566,20 @@ int PosixFileSystem::Open(const std::string& name, OpenMode mode,
     ::close(fd);
     return EACCES;
   }
+  if (whole_files_only_) {
+    if (const int error = LockToRead(fd)) {
+      ::close(fd);
+      save_outlasted_ = error == EAGAIN;
+      return error;
+    }
+  }
   *file = std::make_unique<PosixRecordFile>(fd, interrupted_);
   return 0;
 }
 
 int PosixFileSystem::CreateReplacement(const std::string& target,
                                        std::unique_ptr<Replacement>* replacement) {
+  if (whole_files_only_) return EROFS;
   auto made = std::make_unique<PosixReplacement>(*this, FileBehindLink(PathOf(target)), false);
   if (const int error = made->Begin()) return error;
   *replacement = std::move(made);
@@ -574,6 +588,7 @@ int PosixFileSystem::CreateReplacement(const std::string& target,
 
 int PosixFileSystem::CreateNameReplacement(const std::string& target,
                                            std::unique_ptr<Replacement>* replacement) {
+  if (whole_files_only_) return EROFS;
   auto made = std::make_unique<PosixReplacement>(*this, PathOf(target), true);
   if (const int error = made->Begin()) return error;
   *replacement = std::move(made);
@@ -591,10 +606,12 @@ int PosixFileSystem::SyncDirectory(const std::string& directory) {
 }
 
 int PosixFileSystem::Remove(const std::string& name) {
+  if (whole_files_only_) return EROFS;
   return ::unlink(PathOf(name).c_str()) != 0 ? errno : 0;
 }
 
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (whole_files_only_) return EROFS;
   return ::rename(PathOf(from).c_str(), PathOf(to).c_str()) != 0 ? errno : 0;
 }
 

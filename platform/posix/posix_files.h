@@ -31,6 +31,14 @@ class PosixFileSystem : public FileSystem {
   int Remove(const std::string& name) override;
   int Rename(const std::string& from, const std::string& to) override;
 
+  // For a reader that does not hold the book's lock: from here on nothing is written (a
+  // file made, replaced, removed or renamed is EROFS), and a file opened to be read is held
+  // under the read lock of a save in place (save_lock.h) while it is open, so that it is
+  // never read half written. Its open waits for such a save a moment; where the save
+  // outlasts that, the open fails with EAGAIN and `save_outlasted` tells so.
+  void ReadOnlyWholeFiles() { whole_files_only_ = true; }
+  bool save_outlasted() const { return save_outlasted_; }
+
  protected:
   // Flushes `directory` itself to the disk, after a rename into it (tests watch it).
   virtual int SyncDirectory(const std::string& directory);
@@ -42,6 +50,8 @@ class PosixFileSystem : public FileSystem {
 
   std::string directory_;
   Interrupted interrupted_;
+  bool whole_files_only_ = false;
+  bool save_outlasted_ = false;
 };
 
 // The file that `path` stands for: the target of a symbolic link (followed to the end, also

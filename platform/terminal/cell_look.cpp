@@ -298,13 +298,16 @@ Rendition RenditionOf(uint8_t attr, ColourForm colours) {
 }
 
 CellLook::CellLook(const TerminalForms& forms) : colours_(forms.colours) {
-  for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphOf(static_cast<uint8_t>(c), forms);
+  for (int c = 0; c < 256; ++c) {
+    glyphs_[c] = GlyphOf(static_cast<uint8_t>(c), forms);
+    renditions_[c] = RenditionOf(static_cast<uint8_t>(c), colours_);
+  }
 }
 
 OutCell CellLook::Of(const Cell& cell) const {
   OutCell out = glyphs_[cell.ch];
   const bool line_drawing = out.rendition.line_drawing;
-  out.rendition = RenditionOf(cell.attr, colours_);
+  out.rendition = renditions_[cell.attr];
   out.rendition.line_drawing = line_drawing;
   // An underlined blank or frame draws lines of its own: on the desktop, the card's ground
   // and the title's windows the underline tells text apart and is left off the blanks,

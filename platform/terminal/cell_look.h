@@ -80,6 +80,7 @@ class CellLook {
  private:
   ColourForm colours_;
   std::array<OutCell, 256> glyphs_{};
+  std::array<Rendition, 256> renditions_{};  // by colour byte
 };
 
 }  // namespace telvora

@@ -2,7 +2,7 @@
 # second session of the same terminal server, through a symbolic link to the book, or through
 # a hard link to it in another directory) ends at once with exit code 1 and one line naming
 # the book and the process that holds it (the kernel's word, not the lock file's), without
-# drawing anything or touching a file; so does a tool. Once the first copy has ended, by its
+# drawing anything or touching a file; so does an import. Once the first copy has ended, by its
 # own exit or by kill -9, a new copy starts. A lock file that is no regular file (a FIFO, a
 # symbolic link, a directory) or cannot be written (immutable) refuses the book to every
 # program alike: nothing ever runs on it unlocked.

@@ -152,10 +152,12 @@ def test_start(binary, work):
         program = subprocess.run([binary, "-d", book], capture_output=True,
                                  stdin=subprocess.DEVNULL, timeout=60)
         tool = telvora(binary, book, "find", "x")
-    for what, result in (("the program", program), ("find", tool)):
+    # The program is refused; find reads the book as last saved (none: no match) and says so.
+    for what, result, said in (("the program", program, b" is in use by "),
+                               ("find", tool, b" is open in ")):
         check_clean(result, f"{what} on a book in use")
         check(result.returncode == 1 and
-              b"in use\\x1b[2J\\x07/phone.dat is in use by " in result.stderr,
+              b"in use\\x1b[2J\\x07/phone.dat" + said in result.stderr,
               f"{what} on a book in use: {result.returncode} {result.stderr!r}")
     env = dict(os.environ, TELVORA_BOOK_DIR=os.path.join(work, "env\x1b[2J\u0085"))
     result = subprocess.run([binary, "--help"], capture_output=True, env=env, timeout=60)

@@ -8,6 +8,7 @@ Usage: export_readers_test.py TELVORA_BINARY
 import csv
 import io
 import os
+import re
 import sys
 import tempfile
 
@@ -124,13 +125,16 @@ def test_exit_codes(binary, directory):
         result = run(binary, directory, *words)
         check(result.returncode == 2, f"{words}: exit {result.returncode}")
         check(b"Usage: telvora" in result.stderr, f"{words}: no usage")
-    # The full-screen program's lock: the same one-line message, exit 1, nothing written.
+    # The full-screen program's lock: the book as last saved, the same as without the lock,
+    # and one line that says so (CSV: a vCard carries the time of the export).
+    unlocked = run(binary, directory, "--format", "csv")
     with book_locked(directory):
-        result = run(binary, directory)
-    check(result.returncode == 1, f"locked: exit {result.returncode}")
-    check(b"is in use" in result.stderr and result.stderr.count(b"\n") == 1,
-          f"locked: message {result.stderr!r}")
-    check(result.stdout == b"", "locked: output written")
+        result = run(binary, directory, "--format", "csv")
+    check(result.returncode == 0, f"locked: exit {result.returncode}")
+    check(re.fullmatch(rb"telvora: the book \S+/phone.dat is open in (process \d+|another "
+                       rb"process); these are its entries as last saved\n", result.stderr)
+          is not None, f"locked: message {result.stderr!r}")
+    check(result.stdout == unlocked.stdout and unlocked.stdout != b"", "locked: not the book")
     # An output that cannot be written is a failure, and said.
     result = telvora_to_full(binary, directory, "export")
     check(result.returncode == 1 and

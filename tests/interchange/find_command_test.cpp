@@ -138,14 +138,17 @@ TEST_F(FindCommand, ExitCodesAndForms) {
   EXPECT_EQ(err, "telvora find: option --format needs a value\n" + FindUsageText());
 }
 
-TEST_F(FindCommand, ABookInUseIsRefused) {
+// Held by another (the full-screen program, an import): read as last saved, said once.
+TEST_F(FindCommand, ABookInUseIsReadAsLastSaved) {
+  const std::string dir = std::filesystem::canonical(temp.path()).string();
   BookLock held;
-  ASSERT_EQ(held.Acquire(std::filesystem::canonical(temp.path()).string() + "/phone.dat"),
-            BookLock::Result::Held);
-  EXPECT_EQ(Run({"smith"}), 1);
+  ASSERT_EQ(held.Acquire(dir + "/phone.dat"), BookLock::Result::Held);
+  EXPECT_EQ(Run({"smith"}), 0);
+  EXPECT_EQ(out, "Smith, John\t(407) 555-0100\t\tOrlando\n");
+  EXPECT_EQ(err, "telvora: the book " + dir + "/phone.dat is open in process " +
+                     std::to_string(::getpid()) + "; these are its entries as last saved\n");
+  EXPECT_EQ(Run({"nobody"}), 1);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(err, "telvora: the book " + std::filesystem::canonical(temp.path()).string() +
-                     "/phone.dat is in use by process " + std::to_string(::getpid()) + "\n");
 }
 
 }  // namespace

@@ -198,12 +198,14 @@ def test_in_use(binary, work):
     before = read_book(book)
     with book_locked(book):
         result = telvora(binary, book, "import", os.path.join(FIXTURES, "phone_4_0.vcf"))
-        found = telvora(binary, book, "find", "smith")
+        found = telvora(binary, book, "find", ENTRIES[0]["name"])
     check(result.returncode == 1, f"in use: exit {result.returncode}")
     check(re.fullmatch(rb"telvora: the book \S+/phone.dat is in use by (process \d+|another process)\n",
                        result.stderr) is not None, f"in use: message {result.stderr!r}")
     check(read_book(book) == before, "in use: phone.dat written")
-    check(found.returncode == 1 and b"is in use" in found.stderr and found.stdout == b"",
+    # find only reads: the book as last saved, and a line that says so.
+    check(found.returncode == 0 and b"; these are its entries as last saved\n" in found.stderr
+          and found.stdout.startswith(ENTRIES[0]["name"].encode() + b"\t"),
           f"find in use: {found.returncode} {found.stderr!r}")
 
 
