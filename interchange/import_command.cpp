@@ -151,6 +151,10 @@ void ContactImporter::Add(const Contact& contact) {
       contact.origin + ": " + (written.empty() ? std::string("(no name)") : std::string(written));
   EntryFromContactResult made = EntryFromContact(contact);
   const Entry& entry = made.entry;
+  if (!made.romaniser_missing.empty() && !romaniser_missing_told_) {
+    romaniser_missing_told_ = true;
+    result_.lines.push_back(kRomaniserMissing + made.romaniser_missing);
+  }
   if (written.empty() || Trim(entry.field(Field::Name).value()).empty()) {
     ++result_.not_imported;
     result_.lines.push_back(who + ": not imported: no name");

@@ -50,6 +50,11 @@ struct ImportResult {
 // anything was imported, the used slots are sorted by name as after the Enter command.
 ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& contacts, bool replace);
 
+// The line, said once, where text wanted romanising and ICU could not be loaded; the reason
+// follows it.
+inline constexpr const char* kRomaniserMissing =
+    "names in other scripts not romanised, only transliterated by iconv: ";
+
 // ImportContacts one contact at a time, as a file is read.
 class ContactImporter {
  public:
@@ -64,6 +69,7 @@ class ContactImporter {
   EntryTable& table_;
   bool replace_;
   std::vector<bool> replaceable_;  // of each slot: held an entry before, not yet replaced
+  bool romaniser_missing_told_ = false;
   ImportResult result_;
 };
 
