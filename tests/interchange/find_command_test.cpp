@@ -24,7 +24,7 @@ using testing::TempDir;
 using testing::TextsOf;
 using testing::WriteFileBytes;
 
-TEST(NameContains, LettersAToZMatchTheirCapitalsAndNothingElseDoes) {
+TEST(NameContains, LettersMatchTheirCapitalsAndNothingElseDoes) {
   const struct {
     std::string name, text;
     bool found;
@@ -33,8 +33,9 @@ TEST(NameContains, LettersAToZMatchTheirCapitalsAndNothingElseDoes) {
       {"Smith, John", "JOHN", true},
       {"Smith, John", "h, j", true},
       {"Smith, John", "Johnny", false},
-      {"Ren\x82", "REN\x82", true},   // é has no capital here: it matches itself only
-      {"Ren\x82", "REN\x90", false},  // É is another character
+      {"Ren\x82", "REN\x82", true},
+      {"Ren\x82", "REN\x90", true},  // é and É are one letter
+      {"Ren\x82", "RENE", false},    // e is another
       {"Ann", "", true},
       {"", "", true},
       {"", "a", false},
@@ -71,7 +72,9 @@ TEST(FindEntries, TheTextIsCodePage437BeforeItIsSought) {
             (std::vector<std::string>{"Smith, John", "Jo Smithers"}));
   EXPECT_EQ(Names(EntriesNamed(Book(), "ren\u00e9")),
             (std::vector<std::string>{"Ren\x82 Dupr\x82"}));
-  EXPECT_EQ(Names(EntriesNamed(Book(), "RENÉ")), std::vector<std::string>{});
+  EXPECT_EQ(Names(EntriesNamed(Book(), "RENÉ")),
+            (std::vector<std::string>{"Ren\x82 Dupr\x82"}));
+  EXPECT_EQ(Names(EntriesNamed(Book(), "RENE")), std::vector<std::string>{});
   EXPECT_EQ(Names(EntriesNamed(Book(), "zed")), std::vector<std::string>{});
 }
 
