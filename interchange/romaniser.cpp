@@ -69,8 +69,9 @@ std::u32string Romaniser::Composed(std::u32string_view text) const {
   const UNormalizer2* nfc = icu_.nfc_instance(&status);
   if (U_FAILURE(status)) return std::u32string(text);
   const std::u16string in = Utf16Of(text);
-  // Composition never lengthens a text.
-  std::u16string out(in.size(), u'\0');
+  // Unicode keeps normalisation form C within three times the text's length (a few
+  // characters, such as U+0958, are decomposed by it).
+  std::u16string out(in.size() * 3, u'\0');
   const int32_t length = icu_.normalize(nfc, in.data(), static_cast<int32_t>(in.size()), out.data(),
                                         static_cast<int32_t>(out.size()), &status);
   if (U_FAILURE(status)) return std::u32string(text);

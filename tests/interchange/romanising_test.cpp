@@ -64,6 +64,10 @@ TEST_F(RomanisedNames, EachScriptGivesItsLatinNameAndSaysSo) {
       {"Russian and Chinese", "Иван 王", "Ivan Wang", "name romanised to \"Ivan Wang\""},
       // An accent written as a mark of its own is the letter code page 437 has.
       {"decomposed é", "Rene\u0301", "Ren\u00e9", "name converted to \"Ren\u00e9\""},
+      // Composing may lengthen a text (U+0958 is decomposed by it): the é is composed all
+      // the same.
+      {"Devanagari qa", "\u0958\u0958 Rene\u0301", "Qaqa Ren\u00e9",
+       "name romanised to \"Qaqa Ren\u00e9\""},
       {"emoji", "\U0001F600 Ann", "? Ann",
        "name converted to \"? Ann\" (no code page 437 form: \U0001F600)"},
   };
