@@ -111,7 +111,7 @@ bool Lacking(char32_t ch) {
 
 // Which characters go to the transform: those code page 437 lacks, and the Greek letters
 // it has (α, π, Σ …) where the text holds Greek letters it lacks, so that a Greek name is
-// romanised whole ("Ελένη Σ." is "Elene S.").
+// romanised whole ("Ελένη Σ." is "Eleni S.").
 std::vector<bool> ToRomanise(const std::u32string& chars) {
   std::vector<bool> wanted(chars.size());
   bool greek = false;
