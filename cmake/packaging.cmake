@@ -48,9 +48,11 @@ the mouse: it finds entries by any part of the name, changes and deletes them,
 and prints one card or the whole book on any printer that CUPS drives.")
 # The shared libraries the program links (libc, libtinfo) give its dependencies. libcups is
 # loaded only when printing starts, so dpkg-shlibdeps cannot see it: it is named here (its
-# package is libcups2t64 from Debian 13 on). The print scheduler may be on another machine.
+# package is libcups2t64 from Debian 13 on). So is ICU, loaded by the import, sync and find
+# to romanise names in other scripts, of the version built against (libicu72 on Debian 12,
+# libicu76 on 13). The print scheduler may be on another machine.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 | libcups2t64")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2 | libcups2t64, libicu${TELVORA_ICU_MAJOR}")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS cups)
 set(CPACK_STRIP_FILES ON)
 

@@ -9,7 +9,10 @@
 // after either byte-order mark included. The decoders (UTF-16, UTF-8 or Windows-1252) give
 // the same in chunks as whole, valid UTF-8 where they convert, and valid UTF-8 unchanged; every
 // line read as a number is, where taken, of the North American plan; every contact made an entry
-// holds only digits in its numbers.
+// holds only digits in its numbers. The conversion to code page 437 (romanised by ICU where
+// it can be loaded, and by iconv alone) of any bytes: no control byte in what a field would
+// hold, a text said unchanged comes back as it was, and a conversion stopped early is the
+// start of the whole one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,12 +22,14 @@
 
 #include "interchange/contact_entry.h"
 #include "interchange/contact_stream.h"
+#include "interchange/cp437_text.h"
 #include "interchange/csv_reader.h"
 #include "interchange/import_command.h"
 #include "interchange/plan_number.h"
 #include "interchange/text_decoding.h"
 #include "interchange/utf8_text.h"
 #include "interchange/vcard_reader.h"
+#include "screen/cp437.h"
 
 namespace telvora {
 namespace {
@@ -62,6 +67,28 @@ void CheckContacts(const ContactsRead& read, const std::string& source, int line
   }
   for (const std::string& remark : read.remarks) {
     if (remark.compare(0, source.size(), source) != 0) Fail("a remark without its source");
+  }
+}
+
+void CheckConverted(const Cp437Text& converted, std::string_view utf8) {
+  for (const char c : converted.text) {
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) Fail("a control byte in converted text");
+  }
+  if (!converted.changed && Cp437ToUtf8(converted.text) != utf8) {
+    Fail("a text said unchanged came back otherwise");
+  }
+}
+
+void CheckConversion(std::string_view text, size_t enough) {
+  const Cp437Text whole = Utf8ToCp437(text);
+  CheckConverted(whole, text);
+  CheckConverted(Utf8ToCp437(text, Romanising::Never), text);
+  const Cp437Text start = Utf8ToCp437(text, Romanising::WhereLoaded, enough);
+  if (whole.text.compare(0, start.text.size(), start.text) != 0) {
+    Fail("a conversion stopped early is not the start of the whole one");
+  }
+  if (start.text.size() <= enough && start.text != whole.text) {
+    Fail("a conversion stopped before it had enough");
   }
 }
 
@@ -277,5 +304,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) CheckChunks(mark + text);
   CheckDecoders(text);
   CheckNumbers(text);
+  CheckConversion(text, ChunkSize(text));
+  for (const Contact& c : vcard_contacts.contacts) {
+    for (const char ch : EntryFromContact(c).entry.field(Field::Name).value()) {
+      if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) Fail("a control byte in a stored name");
+    }
+  }
   return 0;
 }

@@ -23,7 +23,8 @@ void Report(const char* what, const Cp437Text& converted, bool cut, int capacity
             const std::string& stored, std::vector<std::string>* changes) {
   if (!converted.changed && !cut) return;
   std::string line = what;
-  if (converted.changed) line += cut ? " converted and" : " converted to";
+  const char* how = converted.romanised ? " romanised" : " converted";
+  if (converted.changed) line += how + std::string(cut ? " and" : " to");
   if (cut) line += " cut to " + std::to_string(capacity) + " characters:";
   line += " " + Quoted(stored);
   if (!converted.unmapped.empty()) line += " (no code page 437 form: " + converted.unmapped + ")";
@@ -74,16 +75,25 @@ EntryFromContactResult EntryFromContact(const Contact& contact) {
   Entry& entry = result.entry;
   std::vector<std::string>* changes = &result.changes;
 
-  SetText(entry, Field::Name, Utf8ToCp437(contact.name), "name", changes);
-  SetText(entry, Field::Street, Utf8ToCp437(contact.street), "street", changes);
-  SetText(entry, Field::City, Utf8ToCp437(contact.city), "city", changes);
-  SetText(entry, Field::State, Utf8ToCp437(contact.state), "state", changes);
-  SetText(entry, Field::Zip, Utf8ToCp437(contact.zip), "zip", changes);
+  // Each text converted; why ICU could not romanise, the first time it was wanted, kept.
+  const auto converted = [&result](const std::string& utf8, Field field) {
+    Cp437Text text =
+        Utf8ToCp437(utf8, Romanising::WhereLoaded, static_cast<size_t>(CapacityOf(field)));
+    if (result.romaniser_missing.empty()) result.romaniser_missing = text.romaniser_missing;
+    return text;
+  };
+  const Cp437Text name = converted(contact.name, Field::Name);
+  result.name_romanised = name.romanised;
+  SetText(entry, Field::Name, name, "name", changes);
+  SetText(entry, Field::Street, converted(contact.street, Field::Street), "street", changes);
+  SetText(entry, Field::City, converted(contact.city, Field::City), "city", changes);
+  SetText(entry, Field::State, converted(contact.state, Field::State), "state", changes);
+  SetText(entry, Field::Zip, converted(contact.zip, Field::Zip), "zip", changes);
 
   // What the numbers leave for the notes goes before the contact's own notes, home first,
   // one blank between the parts, where the notes have room for it whole beside them: the
   // contact's own text is never cut for it.
-  Cp437Text notes = Utf8ToCp437(contact.notes);
+  Cp437Text notes = converted(contact.notes, Field::Notes);
   const size_t capacity = static_cast<size_t>(CapacityOf(Field::Notes));
   const size_t own = notes.text.size();
   std::string front;

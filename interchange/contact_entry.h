@@ -1,6 +1,6 @@
-// A contact made into a book entry: text converted to code page 437 by iconv (with
-// transliteration where a character has no code page 437 form), each field cut to its
-// capacity, the numbers read as the Enter command reads them.
+// A contact made into a book entry: text converted to code page 437 (cp437_text.h: romanised
+// where a character has no code page 437 form), each field cut to its capacity, the numbers
+// read as the Enter command reads them.
 #pragma once
 
 #include <string>
@@ -14,10 +14,17 @@ namespace telvora {
 struct EntryFromContactResult {
   Entry entry;
   // One line per value converted, cut or moved, for the report, with what was stored:
-  // "name converted to \"Lódz Ann\"", "street cut to 25 characters: \"...\"",
-  // "city converted to \"??\" (no code page 437 form: 東京)",
+  // "name converted to \"Lódz Ann\"", "name romanised to \"Wang Xiao Ming\"",
+  // "street cut to 25 characters: \"...\"", "city romanised to \"Dong Jing\"",
+  // "name converted to \"? Ann\" (no code page 437 form: 😀)",
   // "+44 20 7946 0958: not a North American number, kept in the notes".
   std::vector<std::string> changes;
+  // True where the name is the Latin reading of one in another script (王小明 is
+  // "Wang Xiao Ming"): the card's own name is not the book's.
+  bool name_romanised = false;
+  // Where a text wanted romanising but ICU could not be loaded: why, for the report to say
+  // once; else empty.
+  std::string romaniser_missing;
 };
 
 // A number of the North American plan (ReadPlanNumber) fills area, exchange and line, its

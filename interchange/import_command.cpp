@@ -171,6 +171,10 @@ void ContactImporter::Add(const Contact& contact) {
   const std::string who =
       contact.origin + ": " + (written.empty() ? std::string("(no name)") : std::string(written));
   Made made = EntryFromContact(contact);
+  if (!made.romaniser_missing.empty() && !romaniser_missing_told_) {
+    romaniser_missing_told_ = true;
+    result_.lines.push_back(kRomaniserMissing + made.romaniser_missing);
+  }
   if (written.empty() || Trim(made.entry.field(Field::Name).value()).empty()) {
     ++result_.not_imported;
     result_.lines.push_back(who + ": not imported: no name");

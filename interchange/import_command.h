@@ -65,6 +65,11 @@ struct ImportResult {
 // slots are sorted by name as after the Enter command.
 ImportResult ImportContacts(EntryTable& table, const std::vector<Contact>& contacts, bool replace);
 
+// The line, said once, where text wanted romanising and ICU could not be loaded; the reason
+// follows it.
+inline constexpr const char* kRomaniserMissing =
+    "names in other scripts not romanised, only transliterated by iconv: ";
+
 // ImportContacts one contact at a time, as a file is read.
 class ContactImporter {
  public:
@@ -94,6 +99,7 @@ class ContactImporter {
   // place of the card this import added there.
   std::vector<int> places_;
   std::vector<bool> by_uid_;  // of each slot: added by this import for a card of our UID
+  bool romaniser_missing_told_ = false;
   ImportResult result_;
 };
 

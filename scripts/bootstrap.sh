@@ -8,7 +8,8 @@
 #   bootstrap.sh package  that and what making the Debian package needs (scripts/package.sh)
 set -euo pipefail
 
-run_packages=(cmake g++ make libncurses-dev libcups2-dev)
+# libicu-dev: ICU's headers, and the libicu the import loads to romanise names.
+run_packages=(cmake g++ make libncurses-dev libcups2-dev libicu-dev)
 # cpack's Debian package: dpkg-shlibdeps for its dependencies, file to find the programs.
 package_packages=("${run_packages[@]}" dpkg-dev file)
 
@@ -16,6 +17,7 @@ packages=(
   cmake g++ make            # the build
   libncurses-dev            # the terminfo library (libtinfo) and its headers
   libcups2-dev cups-client  # libcups, the printer stream, and lpstat for the tests
+  libicu-dev                # ICU: names in other scripts romanised by the import
   cups                      # a private print scheduler for the printing tests
   cups-filters              # a queue with a driver (Generic PDF Printer) for them
   python3-fonttools         # reads back the text of that queue's PDF

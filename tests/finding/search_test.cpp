@@ -257,13 +257,13 @@ std::vector<std::string> ListedNames(const ScreenModel& screen) {
   return found;
 }
 
-TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
+TEST(ChooseMatch, LettersFoldWithTheirCapitalsAndABlankMustStandInTheName) {
   struct Case {
     std::string search;
     std::vector<std::string> listed;
   };
   const std::vector<EntryTexts> book = {
-      {.name = "Smith"},   {.name = "Jos\x82"},  // e acute stays as it is stored
+      {.name = "Smith"},   {.name = "Jos\x82"},  // e acute is stored as it was typed
       {.name = "JOS\x90"}, {.name = "Ann Smith"}, {.name = "smithy"}, {.name = "LUTZ"},
   };
   const Case cases[] = {
@@ -273,9 +273,9 @@ TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
       {"sm i", {}},
       {"n s", {"  4 Ann Smith"}},
       {"jos", {"  2 Jos\u00e9", "  3 JOS\u00c9"}},
-      {"jos\x82", {"  2 Jos\u00e9"}},
-      {"JOS\x90", {"  3 JOS\u00c9"}},
-      {"jose", {}},
+      {"jos\x82", {"  2 Jos\u00e9", "  3 JOS\u00c9"}},  // é and É are one letter
+      {"JOS\x90", {"  2 Jos\u00e9", "  3 JOS\u00c9"}},
+      {"jose", {}},  // but not e
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("search \"" + c.search + "\"");
@@ -287,8 +287,8 @@ TEST(ChooseMatch, OnlyAToZFoldAndABlankMustStandInTheName) {
   }
 }
 
-// Typed accented letters stand for themselves: u with a diaeresis matches only itself, not
-// the capital U with a diaeresis, and only a to z fold.
+// A typed accented letter finds its capital and small form, not the plain letter: u with a
+// diaeresis finds U with a diaeresis, and not u.
 TEST(SearchForSlot, TypedAccentedLettersFindTheNamesThatHoldThem) {
   const std::vector<EntryTexts> book = {
       {.name = "M\x81ller, Hans"}, {.name = "M\x9aLLER"}, {.name = "Muller"}};
@@ -296,9 +296,10 @@ TEST(SearchForSlot, TypedAccentedLettersFindTheNamesThatHoldThem) {
     std::string typed;
     std::vector<std::string> listed;
   } cases[] = {
-      {"m\x81ller", {"  1 M\u00fcller, Hans"}},
-      {"M\x81l", {"  1 M\u00fcller, Hans"}},
-      {"M\x9a", {"  2 M\u00dcLLER"}},
+      {"m\x81ller", {"  1 M\u00fcller, Hans", "  2 M\u00dcLLER"}},
+      {"M\x81l", {"  1 M\u00fcller, Hans", "  2 M\u00dcLLER"}},
+      {"M\x9a", {"  1 M\u00fcller, Hans", "  2 M\u00dcLLER"}},
+      {"M\x9aLLER", {"  1 M\u00fcller, Hans", "  2 M\u00dcLLER"}},
       {"mul", {"  3 Muller"}},
   };
   for (const Case& c : cases) {

@@ -216,7 +216,8 @@ TEST(ContactEntryCuts, EveryFieldIsCutToItsCapacityAndReported) {
 }
 
 // The tests run in the C locale, whose transliteration knows next to nothing; the
-// conversion must be that of C.UTF-8 all the same.
+// conversion must be that of C.UTF-8 all the same. iconv alone, as where ICU cannot be
+// loaded (romanising_test.cpp has the same texts with ICU).
 TEST(ContactEntryConversion, TextBecomesCodePage437AsInCUtf8WhateverTheLocale) {
   ASSERT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
   const struct {
@@ -245,7 +246,7 @@ TEST(ContactEntryConversion, TextBecomesCodePage437AsInCUtf8WhateverTheLocale) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
-    const Cp437Text text = Utf8ToCp437(c.utf8);
+    const Cp437Text text = Utf8ToCp437(c.utf8, Romanising::Never);
     EXPECT_EQ(text.text, c.cp437);
     EXPECT_EQ(text.changed, c.changed);
     EXPECT_EQ(text.unmapped, c.unmapped);
@@ -273,7 +274,7 @@ TEST(ContactEntryConversion, ConvertedValuesAreReportedWithWhatWasStored) {
   EXPECT_EQ(made.changes,
             (std::vector<std::string>{
                 "name converted to \"L\u00f3dz Ann\"",
-                "city converted to \"??\" (no code page 437 form: \u6771\u4eac)",
+                "city romanised to \"Dong Jing\"",
                 "notes converted and cut to 25 characters: \"line one line two and a l\""}));
 }
 

@@ -156,7 +156,7 @@ def test_help(binary, work):
     usages = {
         "import": b"Usage: telvora [-d DIR] import [--dry-run] [--replace] FILE...\n",
         "export": b"Usage: telvora [-d DIR] export [--format vcard|csv] [-o FILE]\n",
-        "find": b"Usage: telvora [-d DIR] find TEXT [--format text|vcard|csv]\n",
+        "find": b"Usage: telvora [-d DIR] find TEXT|--number DIGITS|--any TEXT [--format text|vcard|csv]\n",
         "sync": b"Usage: telvora [-d DIR] sync [--dry-run] [--allow-empty] FOLDER\n",
     }
     book = os.path.join(work, "book-help")

@@ -24,9 +24,9 @@ VERSION=$(dpkg-deb -f "$DEB" Version)
 [ "$DEB" = "$WORK/out/telvora_${VERSION}_$(dpkg --print-architecture).deb" ] ||
   fail "package file name: $DEB"
 # The dependencies: those dpkg-shlibdeps finds in the program's shared libraries, and
-# libcups, which the program loads only when it prints.
+# libcups and libicu, which the program loads only when it prints and when it romanises.
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for library in 'libc6 (>= ' 'libtinfo6' 'libcups2'; do
+for library in 'libc6 (>= ' 'libtinfo6' 'libcups2' 'libicu'; do
   [[ "$DEPENDS" == *"$library"* ]] || fail "Depends lacks $library: $DEPENDS"
 done
 
