@@ -14,7 +14,7 @@
 
 #include "interchange/csv_reader.h"
 #include "interchange/export_formats.h"
-#include "interchange/import_command.h"
+#include "commands/import_command.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/whole_file.h"
 #include "store/entry_table.h"

@@ -24,7 +24,7 @@
 #include "interchange/contact_stream.h"
 #include "interchange/cp437_text.h"
 #include "interchange/csv_reader.h"
-#include "interchange/import_command.h"
+#include "commands/import_command.h"
 #include "interchange/plan_number.h"
 #include "interchange/text_decoding.h"
 #include "interchange/utf8_text.h"

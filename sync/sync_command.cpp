@@ -8,9 +8,9 @@
 
 #include "cli/book_places.h"
 #include "cli/command_words.h"
-#include "interchange/book_access.h"
+#include "commands/book_access.h"
 #include "interchange/export_formats.h"
-#include "interchange/tool_command.h"
+#include "commands/tool_command.h"
 #include "sync/sync_folder.h"
 #include "sync/sync_plan.h"
 #include "sync/sync_report.h"

@@ -10,7 +10,7 @@
 
 #include "interchange/contact_entry.h"
 #include "interchange/input_files.h"
-#include "interchange/tool_command.h"
+#include "commands/tool_command.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/whole_file.h"
 #include "sync/card_merge.h"

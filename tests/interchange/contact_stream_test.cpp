@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange/import_command.h"
+#include "commands/import_command.h"
 
 namespace telvora {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "interchange/export_command.h"
+#include "commands/export_command.h"
 
 namespace telvora {
 namespace {

@@ -3,8 +3,9 @@
 
 The layers: screen/ at the bottom sees only itself; store/ sees screen/; the hosts in
 platform/ see screen/ and each other; the program's routines (shell/, editing/, finding/)
-see screen/, store/ and each other, never a host; interchange/ sees screen/, store/,
-platform/posix and cli/; sync/ sees those and interchange/. Tests, tools, fuzz targets, benchmarks,
+see screen/, store/ and each other, never a host; interchange/ (the formats) sees screen/,
+store/ and platform/posix; commands/ (export, import, find) sees those, cli/ and interchange/;
+sync/ sees those and commands/. Tests, tools, fuzz targets, benchmarks,
 main.cpp and the command line beside it (cli/) may include anything; no layer sees cli/.
 
 Usage: layers_test.py SOURCE_ROOT
@@ -21,12 +22,15 @@ ALLOWED = {
     "shell": ROUTINES,
     "editing": ROUTINES,
     "finding": ROUTINES,
-    # The interchange formats and the commands on them: the book and the POSIX files,
+    # The interchange formats: the book and the POSIX files,
     # never the full-screen program's routines or its terminal.
-    "interchange": {"screen", "store", "platform/posix", "cli", "interchange"},
+    "interchange": {"screen", "store", "platform/posix", "interchange"},
+    # The commands beside the full-screen program, on the formats: the command line's
+    # words and the tools' book, never the full-screen program.
+    "commands": {"screen", "store", "platform/posix", "cli", "interchange", "commands"},
     # The sync between the book and a vdir: on the interchange formats, never the
     # full-screen program.
-    "sync": {"screen", "store", "platform/posix", "cli", "interchange", "sync"},
+    "sync": {"screen", "store", "platform/posix", "cli", "interchange", "commands", "sync"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

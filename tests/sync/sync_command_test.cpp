@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "interchange/book_access.h"
+#include "commands/book_access.h"
 #include "interchange/export_formats.h"
 #include "platform/posix/book_lock.h"
 #include "store/data_file.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interchange/book_access.h"
+#include "commands/book_access.h"
 #include "store/entry.h"
 
 namespace telvora {

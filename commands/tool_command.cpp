@@ -1,4 +1,4 @@
-#include "interchange/tool_command.h"
+#include "commands/tool_command.h"
 
 #include <cstdio>
 

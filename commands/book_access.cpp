@@ -1,4 +1,4 @@
-#include "interchange/book_access.h"
+#include "commands/book_access.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // telvora import: the options, the kind of file, the merge into the book (duplicates,
 // --replace, a full book, the sort) and the command on a book directory (the lock, a file
 // that cannot be read, a dry run, the one write at the end).
-#include "interchange/import_command.h"
+#include "commands/import_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange/book_access.h"
+#include "commands/book_access.h"
 #include "interchange/export_formats.h"
 #include "interchange/whole_file.h"
 #include "platform/posix/book_lock.h"

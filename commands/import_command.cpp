@@ -1,4 +1,4 @@
-#include "interchange/import_command.h"
+#include "commands/import_command.h"
 
 #include <unistd.h>
 
@@ -7,13 +7,13 @@
 
 #include "cli/command_words.h"
 #include "cli/visible_text.h"
-#include "interchange/book_access.h"
+#include "commands/book_access.h"
 #include "interchange/contact_entry.h"
 #include "interchange/contact_parts.h"
 #include "interchange/contact_stream.h"
 #include "interchange/export_formats.h"
 #include "interchange/input_files.h"
-#include "interchange/tool_command.h"
+#include "commands/tool_command.h"
 
 namespace telvora {
 namespace {

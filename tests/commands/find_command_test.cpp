@@ -1,6 +1,6 @@
 // telvora find: the name search's rule on UTF-8 text, the text form, the formats and the
 // exit codes on a book directory; and the rule itself, shared with the match list.
-#include "interchange/find_command.h"
+#include "commands/find_command.h"
 
 #include <gtest/gtest.h>
 #include <locale.h>

@@ -1,10 +1,10 @@
-#include "interchange/find_command.h"
+#include "commands/find_command.h"
 
 #include "cli/command_words.h"
 #include "cli/visible_text.h"
 #include "interchange/cp437_text.h"
 #include "interchange/export_formats.h"
-#include "interchange/tool_command.h"
+#include "commands/tool_command.h"
 #include "screen/cp437.h"
 #include "store/name_match.h"
 

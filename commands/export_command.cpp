@@ -1,4 +1,4 @@
-#include "interchange/export_command.h"
+#include "commands/export_command.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "cli/command_words.h"
 #include "interchange/export_formats.h"
-#include "interchange/tool_command.h"
+#include "commands/tool_command.h"
 #include "interchange/whole_file.h"
 #include "platform/posix/book_lock.h"
 #include "platform/posix/same_file.h"
