@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/book_places.h"
 #include "cli/command_line.h"
 #include "shell/help.h"
 #include "store/data_file.h"
@@ -74,6 +75,36 @@ TEST(FileNames, TheDocumentsNameTheFilesAsTheCodeWritesThem) {
   // No other name for the copy.
   for (const std::string& text : {readme, manual, help}) {
     EXPECT_EQ(text.find("NAME.conflict"), std::string::npos);
+  }
+}
+
+// The places the code chooses for the book and finds the installed help in, written as the
+// documents write them ($XDG_DATA_HOME and ~ for the directories they stand for).
+TEST(FileNames, TheDocumentsNameThePlacesAsTheCodeFindsThem) {
+  const auto written = [](std::string place, const std::string& dir, const std::string& as) {
+    EXPECT_EQ(place.compare(0, dir.size(), dir), 0) << place;
+    return place.replace(0, dir.size(), as);
+  };
+  struct Place {
+    std::string name;
+    bool in_help;
+  };
+  const std::vector<Place> places = {
+      {written(ChooseBookDir({"", "", "/xdg", "/home/ann"}), "/xdg", "$XDG_DATA_HOME"), true},
+      {written(ChooseBookDir({"", "", "", "/home/ann"}), "/home/ann", "~"), true},
+      // --help names the installed help of the copy that runs, wherever it is.
+      {HelpFileBeside("/usr/bin/telvora"), false},
+  };
+  const std::string readme = SourceFile("README.md");
+  const std::string manual = ManualText();
+  const std::string help = HelpText("", "");
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.name);
+    EXPECT_NE(readme.find(p.name), std::string::npos) << "not in the README";
+    EXPECT_NE(manual.find(p.name), std::string::npos) << "not in the manual page";
+    if (p.in_help) {
+      EXPECT_NE(help.find(p.name), std::string::npos) << "not in --help";
+    }
   }
 }
 

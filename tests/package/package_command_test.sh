@@ -7,7 +7,7 @@
 source "$(dirname "$0")/../e2e/lib.sh" || exit 1
 SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 
-COMMAND=$(grep -m1 -E '^    \./scripts/package\.sh' "$SOURCE/README.md" | awk '{ print $1 }')
+COMMAND=$(grep -m1 -E '^(    )?\./scripts/package\.sh' "$SOURCE/README.md" | awk '{ print $1 }')
 [ "$COMMAND" = ./scripts/package.sh ] || fail "the README names no ./scripts/package.sh"
 
 # The tracked files as they are now (outside a repository: all but the build trees).
