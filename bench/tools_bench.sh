@@ -59,6 +59,19 @@ abook_query() { abook -C "$abookrc" -f "$abook_file" --mutt-query "$1" --outform
 
 # One function per operation and program, named OPERATION.PROGRAM; each makes what it
 # starts from (not timed), measures the one command and checks what it gave.
+# The start and exit alone, no book read: what every other row holds at least.
+start.telvora() {
+  measure "$bin" --version
+  holds 1 '^telvora ' "$work/out"
+}
+start.abook() {
+  measure abook -h
+  holds 1 '^abook v' "$work/out"
+}
+start.khard() {
+  measure khard --version
+  holds 1 '^Khard version' "$work/out"
+}
 import_vcard.telvora() {
   rm -rf "$work/t-book"
   measure "$bin" -d "$work/t-book" import "$data/contacts.vcf"
@@ -145,8 +158,9 @@ sync_again.telvora() {
   holds 1 'folder: added 0, changed 0, removed 0; conflicts 0' "$work/err"
 }
 
-operations=(import_vcard import_csv export_vcard export_csv list_all find show_one sync_first
-  sync_again)
+load=$(cut -d ' ' -f 1 /proc/loadavg)
+operations=(start import_vcard import_csv export_vcard export_csv list_all find show_one
+  sync_first sync_again)
 programs=(telvora abook khard)
 for ((round = 0; round < runs; round++)); do
   for operation in "${operations[@]}"; do
@@ -167,6 +181,7 @@ cell() {
           printf "%.1f (%.1f–%.1f)", m / 1000, v[1] / 1000, v[NR] / 1000 }'
 }
 declare -A label=(
+  [start]="start and exit (--version, -h)"
   [import_vcard]="import 999 vCards into an empty book"
   [import_csv]="import 999 CSV rows into an empty book"
   [export_vcard]="export the book as vCard"
@@ -179,7 +194,8 @@ declare -A label=(
 )
 echo "999 contacts, $runs runs each; median (min–max) in ms"
 echo "$("$bin" --version), abook $(abook -h | sed -n 's/^abook v//p'), khard $(khard --version | sed 's/.* //');" \
-  "$(nproc) CPUs: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); $(uname -sr)"
+  "$(nproc) CPUs: $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1); $(uname -sr);" \
+  "files on $(stat -f -c %T "$work"); load average at the start $load"
 echo
 echo "| operation | telvora | abook | khard |"
 echo "| --- | --- | --- | --- |"
