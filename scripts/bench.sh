@@ -2,7 +2,8 @@
 # Builds an optimised Telvora and runs the benchmarks: bytes to the terminal, start-up time
 # and peak memory through a real 80 x 25 pty, start-up side by side with abook on one pty,
 # the output against the terminal floor for each terminal type (scripts/floor.sh), the sort
-# and search of a full book, and the export and import of one.
+# and search of a full book, the export and import of one, and the command-line tools beside
+# abook's and khard's (bench/tools_bench.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/bootstrap.sh"
@@ -14,3 +15,4 @@ cmake --build "$build" -j"$(nproc)" --target telvora telvora_terminal_bytes telv
 TELVORA_BUILD="$build" "$root/scripts/floor.sh"
 "$build/bench/telvora_book_bench" --benchmark_min_time=0.2
 "$build/bench/telvora_interchange_bench" --benchmark_min_time=0.2
+"$root/bench/tools_bench.sh" "$build/bin/telvora"
