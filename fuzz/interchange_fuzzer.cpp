@@ -293,11 +293,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> remarks;
   const std::vector<std::vector<std::string>> rows = ReadCsvRows(text, &remarks);
   if (rows.size() > static_cast<size_t>(lines)) Fail("more CSV rows than lines");
+  // The rows as the import splits them: by the separator the first line names.
+  size_t skipped = 0;
+  const char separator = CsvSeparatorOf(text.substr(0, CsvFirstLineEnd(text)), &skipped);
+  const std::vector<std::vector<std::string>> import_rows =
+      ReadCsvRows(std::string_view(text).substr(skipped), nullptr, separator);
   const ContactsRead csv_contacts = ContactsFromCsv(text, "in.csv");
   CheckContacts(csv_contacts, "in.csv", lines);
   CheckEntries(csv_contacts);
   CheckEntries(vcard_contacts);
-  if (csv_contacts.contacts.size() + 1 > rows.size() && !csv_contacts.contacts.empty()) {
+  if (csv_contacts.contacts.size() + 1 > import_rows.size() && !csv_contacts.contacts.empty()) {
     Fail("more CSV contacts than rows after the header");
   }
   CheckChunks(text);

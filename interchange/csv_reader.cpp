@@ -378,17 +378,46 @@ void CsvRowReader::EndRow() {
   take_row_(std::move(fields), row_line_);
 }
 
+char CsvSeparatorOf(std::string_view line, size_t* skipped) {
+  *skipped = 0;
+  if (line.size() == 5 && line.starts_with("sep=")) {
+    *skipped = line.size();  // its line end stays, and the lines are counted as they were
+    return line[4];
+  }
+  char separator = ',';
+  size_t most = 0;
+  for (const char candidate : {',', ';', '\t'}) {
+    const size_t count = static_cast<size_t>(std::count(line.begin(), line.end(), candidate));
+    if (count > most) {
+      most = count;
+      separator = candidate;
+    }
+  }
+  return separator;
+}
+
 std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text,
-                                                  std::vector<std::string>* remarks) {
+                                                  std::vector<std::string>* remarks,
+                                                  char separator) {
   std::vector<std::vector<std::string>> rows;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   CsvRowReader reader([&rows](std::vector<std::string> fields, int) { rows.push_back(fields); },
                       [remarks](std::string remark) {
                         if (remarks) remarks->push_back(std::move(remark));
                       });
+  reader.SetSeparator(separator);
   reader.Feed(text);
   reader.Finish();
   return rows;
+}
+
+size_t CsvFirstLineEnd(std::string_view text) {
+  bool quoted = false;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '"') quoted = !quoted;
+    if (!quoted && (text[at] == '\r' || text[at] == '\n')) return at;
+  }
+  return text.size();
 }
 
 CsvContacts::CsvContacts(std::string source, ContactSink& sink)
@@ -430,22 +459,8 @@ void CsvContacts::FindSeparator(size_t line_end) {
   separator_found_ = true;
   std::string text = std::move(first_line_);
   first_line_.clear();
-  const std::string_view line = std::string_view(text).substr(0, line_end);
-  char separator = ',';
-  size_t most = 0;
-  for (const char candidate : {',', ';', '\t'}) {
-    const size_t count = static_cast<size_t>(std::count(line.begin(), line.end(), candidate));
-    if (count > most) {
-      most = count;
-      separator = candidate;
-    }
-  }
   size_t skipped = 0;
-  if (line.size() == 5 && line.starts_with("sep=")) {
-    separator = line[4];
-    skipped = line.size();  // its line end stays, and the lines are counted as they were
-  }
-  reader_.SetSeparator(separator);
+  reader_.SetSeparator(CsvSeparatorOf(std::string_view(text).substr(0, line_end), &skipped));
   reader_.Feed(std::string_view(text).substr(skipped));
 }
 

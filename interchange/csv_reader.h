@@ -13,10 +13,21 @@
 
 namespace telvora {
 
-// The rows of `text`, each a list of fields (UTF-8 as written; a UTF-8 byte-order mark at
-// the start is dropped). `remarks` gets "LINE: ..." for an unterminated quote.
+// The character between the fields of a CSV text whose first line (without its end) is
+// `line`: the one of comma, semicolon and tab found most often in it (a comma where none
+// is); a line "sep=;", as spreadsheets write it, names it and is no row (`*skipped`: its
+// bytes, else 0).
+char CsvSeparatorOf(std::string_view line, size_t* skipped);
+
+// Where the first line of a CSV text ends: its first CR or LF outside quotes, else its end.
+size_t CsvFirstLineEnd(std::string_view text);
+
+// The rows of `text`, each a list of fields split at `separator` (UTF-8 as written; a UTF-8
+// byte-order mark at the start is dropped). `remarks` gets "LINE: ..." for an unterminated
+// quote.
 std::vector<std::vector<std::string>> ReadCsvRows(std::string_view text,
-                                                  std::vector<std::string>* remarks);
+                                                  std::vector<std::string>* remarks,
+                                                  char separator = ',');
 
 // The rows of a CSV text read a chunk at a time (the chunks split it anywhere), each given to
 // `take_row` with the line it starts on as soon as it is whole, and each remark as it
