@@ -478,7 +478,7 @@ void ScreenWriter::PlaceCursor(const Picture& picture, std::string* out) {
 }
 
 std::string ScreenWriter::Draw(const Picture& picture, const std::vector<bool>& deferred,
-                              size_t limit) {
+                               size_t limit) {
   std::string out;
   if (std::find(deferred.begin(), deferred.end(), true) != deferred.end()) {
     FirstPass(picture, deferred, &first_pass_);
