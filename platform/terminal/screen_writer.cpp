@@ -109,8 +109,13 @@ bool ScreenWriter::Erasable(const Rendition& rendition) const {
 }
 
 std::string ScreenWriter::RenditionCodes(const Rendition& wanted, Modes* modes) const {
-  std::string out;
   const std::optional<Rendition>& now_known = modes->rendition;
+  // Nothing to change, the commonest case while a run is written and tries are weighed.
+  if (now_known && *now_known == WithoutLineDrawing(wanted) &&
+      (codes_.line_drawing_on.empty() || modes->line_drawing == wanted.line_drawing)) {
+    return std::string();
+  }
+  std::string out;
   // Attributes are switched off only by the reset, which also drops the colours.
   const bool reset = !now_known || (now_known->bold && !wanted.bold) ||
                      (now_known->reverse && !wanted.reverse) ||
@@ -424,9 +429,10 @@ int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::st
   return last_changed;
 }
 
-void ScreenWriter::WriteCells(const Picture& picture, std::string* out) {
+void ScreenWriter::WriteCells(const Picture& picture, size_t limit, std::string* out) {
   for (int row = 0; row < picture.height; ++row) {
     for (int column = 0; column < picture.width; ++column) {
+      if (out->size() >= limit) return;
       if (LooksSame(picture.At(row, column), state_.shown.At(row, column))) continue;
       const bool last_row = row == picture.height - 1;
       if (last_row && column == picture.width - 1 && !codes_.last_cell_safe) continue;
@@ -471,13 +477,15 @@ void ScreenWriter::PlaceCursor(const Picture& picture, std::string* out) {
   }
 }
 
-std::string ScreenWriter::Draw(const Picture& picture, const std::vector<bool>& deferred) {
+std::string ScreenWriter::Draw(const Picture& picture, const std::vector<bool>& deferred,
+                               size_t limit) {
   std::string out;
   if (std::find(deferred.begin(), deferred.end(), true) != deferred.end()) {
     FirstPass(picture, deferred, &first_pass_);
-    WriteCells(first_pass_, &out);
+    WriteCells(first_pass_, limit, &out);
   }
-  WriteCells(picture, &out);
+  WriteCells(picture, limit, &out);
+  if (out.size() >= limit) return out;
   PlaceCursor(picture, &out);
   return out;
 }
@@ -493,7 +501,8 @@ std::string ScreenWriter::Update(const Picture& picture) {
   // Row by row first; then with the islands of one rendition after another left for the
   // second pass, each kept where it makes the whole shorter. Every try starts from the
   // state the update found (kept in before_); where the last try was not the best, the
-  // best is drawn once more for its state.
+  // best is drawn once more for its state. The bytes only grow as a try goes on, so a try
+  // is given up once it is as long as the best: it could not have been taken.
   const std::vector<std::vector<int>> islands = Islands(picture);
   std::vector<bool> deferred(picture.cells.size(), false);
   if (!islands.empty()) before_ = state_;
@@ -503,7 +512,7 @@ std::string ScreenWriter::Update(const Picture& picture) {
     std::vector<bool> more = deferred;
     for (const int cell : island) more[cell] = true;
     state_ = before_;
-    std::string bytes = Draw(picture, more);
+    std::string bytes = Draw(picture, more, drawn.size());
     best_drawn_last = bytes.size() < drawn.size();
     if (best_drawn_last) {
       drawn = std::move(bytes);

@@ -114,8 +114,10 @@ class ScreenWriter {
   // The clearing that a full update starts with.
   std::string Clear(const Picture& picture);
   // The rest of an update: the cells row by row, those marked in `deferred` in a second
-  // pass after the others, and then the cursor.
-  std::string Draw(const Picture& picture, const std::vector<bool>& deferred);
+  // pass after the others, and then the cursor; given up (cut short, the state unfinished)
+  // once the bytes reach `limit`.
+  std::string Draw(const Picture& picture, const std::vector<bool>& deferred,
+                   size_t limit = std::string::npos);
   // Short runs of changed cells in a rendition that neither neighbour on the row has, as
   // cell indices by rendition, the most cells first: candidates for the second pass.
   std::vector<std::vector<int>> Islands(const Picture& picture) const;
@@ -123,8 +125,9 @@ class ScreenWriter {
   // rendition of the cell before it where that one is written too (a byte, no change of
   // colours), else what the terminal shows there (nothing to write).
   void FirstPass(const Picture& picture, const std::vector<bool>& deferred, Picture* first) const;
-  // The cells that differ from what the terminal shows, row by row.
-  void WriteCells(const Picture& picture, std::string* out);
+  // The cells that differ from what the terminal shows, row by row, until `out` reaches
+  // `limit` bytes.
+  void WriteCells(const Picture& picture, size_t limit, std::string* out);
   // After the character just written at (`row`, `column`): the rest of its run as repeats
   // where that is shorter; the last column done.
   int RepeatRun(const Picture& picture, int row, int column, std::string* out);

@@ -54,6 +54,7 @@ stack_t g_previous_stack;
 
 bool g_installed = false;
 size_t g_handled = 0;
+size_t g_taken = 0;  // how many of them are taken over, their previous actions recorded
 int g_signal_of[kMostHandled];
 struct sigaction g_previous[kMostHandled];
 
@@ -148,11 +149,12 @@ void Install() {
   for (const int signal_number : kControlSignals) Add(signal_number);
   const size_t first_fatal = g_handled;
   for (const int signal_number : kFatalSignals) Add(signal_number);
-  // Each previous action is recorded before the signal is taken over, so that a crash in
-  // between finds it.
-  for (size_t i = 0; i < g_handled; ++i) sigaction(g_signal_of[i], nullptr, &g_previous[i]);
+  // One call a signal: the previous action comes back from the call that takes it over, and
+  // only the signals taken so far are given back should a crash come in between.
+  g_taken = 0;
   for (size_t i = 0; i < g_handled; ++i) {
-    sigaction(g_signal_of[i], i < first_fatal ? &action : &fatal, nullptr);
+    sigaction(g_signal_of[i], i < first_fatal ? &action : &fatal, &g_previous[i]);
+    g_taken = i + 1;
   }
 }
 
@@ -160,7 +162,7 @@ void Restore() {
   if (!g_installed) return;
   g_installed = false;
   g_terminal_held = 0;
-  for (size_t i = 0; i < g_handled; ++i) sigaction(g_signal_of[i], &g_previous[i], nullptr);
+  for (size_t i = 0; i < g_taken; ++i) sigaction(g_signal_of[i], &g_previous[i], nullptr);
   sigaltstack(&g_previous_stack, nullptr);
   const int read_fd = g_wake_read_fd, write_fd = g_wake_write_fd;
   g_wake_write_fd = g_wake_read_fd = -1;
