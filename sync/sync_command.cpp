@@ -123,7 +123,10 @@ std::string SyncHelpText() {
          "\n"
          "  --dry-run      report only; nothing is written\n"
          "  --allow-empty  carry over a side that has become empty\n"
-         "  -h, --help     show this text and exit\n";
+         "  -h, --help     show this text and exit\n"
+         "\n"
+         "Exit status: 0 done; 1 the book, the folder or its state cannot be read or\n"
+         "written; 2 a misuse; 3 the book filled up and cards were not synced.\n";
 }
 
 int RunSync(const std::vector<std::string>& words, const std::string& book_dir, std::time_t now) {
