@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/stop_advice.h"
+#include "commands/tool_command.h"
 #include "screen/error_numbers.h"
 #include "screen/program_stop.h"
 #include "store/data_file.h"
@@ -128,9 +129,8 @@ bool ToolBook::Save() {
   warning_.clear();
   try {
     if (const int unconfirmed = SaveBook(table_, *files_)) {
-      warning_ = "the book " + book_dir_ + "/" + kBookFileName +
-                 " was saved, but the disk did not confirm it: " + std::strerror(unconfirmed) +
-                 " (errno " + std::to_string(unconfirmed) + ")";
+      warning_ = UnconfirmedText("the book " + book_dir_ + "/" + kBookFileName + " was saved",
+                                 unconfirmed);
     }
   } catch (const ProgramStop& stop) {
     error_ = "cannot write the book " + book_dir_ + "/" + kBookFileName + ": " + StopText(stop);

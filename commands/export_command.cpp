@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/command_words.h"
-#include "interchange/export_formats.h"
 #include "commands/tool_command.h"
+#include "interchange/export_formats.h"
 #include "interchange/whole_file.h"
 #include "platform/posix/book_lock.h"
 #include "platform/posix/same_file.h"
@@ -103,8 +103,7 @@ int RunExport(const std::vector<std::string>& words, const std::string& book_dir
     return 1;
   }
   if (unconfirmed != 0) {
-    Complain(options.output + " was written, but the disk did not confirm it: " +
-             std::strerror(unconfirmed) + " (errno " + std::to_string(unconfirmed) + ")");
+    Complain(UnconfirmedText(options.output + " was written", unconfirmed));
   }
   return 0;
 }

@@ -1,12 +1,18 @@
 #include "commands/tool_command.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "cli/book_places.h"
 #include "cli/command_line.h"
 #include "cli/visible_text.h"
 
 namespace telvora {
+
+std::string UnconfirmedText(const std::string& done, int error) {
+  return done + ", but the disk did not confirm it: " + std::strerror(error) + " (errno " +
+         std::to_string(error) + ")";
+}
 
 void Complain(const std::string& text) {
   std::fprintf(stderr, "telvora: %s\n", VisibleText(text).c_str());

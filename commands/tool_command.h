@@ -16,6 +16,10 @@ namespace telvora {
 // "telvora: TEXT\n" on standard error.
 void Complain(const std::string& text);
 
+// What a file in place whose flush the disk did not confirm is told as: `done` ("FILE was
+// written"), ", but the disk did not confirm it: ", the error's words and its number.
+std::string UnconfirmedText(const std::string& done, int error);
+
 // The exit code of a command that cannot start: 2 after "telvora COMMAND: ERROR\n" and the
 // usage, where `error` tells a misuse; else 1 where `book_dir` is empty (nothing names a
 // book); nothing where the command can go on.

@@ -1,4 +1,5 @@
-// A file read or written whole: the command-line tools' input and output files.
+// A file written whole: the command-line tools' output files. (Their input is read, bounded,
+// by interchange/input_files.)
 #pragma once
 
 #include <string>
@@ -17,8 +18,5 @@ enum class AtLink { Follow, Replace };
 int WriteFileWhole(const std::string& path, const std::string& text,
                    AtLink at_link = AtLink::Follow, int* unconfirmed = nullptr);
 
-// The whole content of `path` ("-": standard input, read to its end) into `text`. 0, or the
-// errno value of the failure (`text` is then empty).
-int ReadFileWhole(const std::string& path, std::string* text);
 
 }  // namespace telvora

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <new>
 
+#include "commands/tool_command.h"
 #include "interchange/contact_entry.h"
 #include "interchange/input_files.h"
-#include "commands/tool_command.h"
 #include "interchange/vcard_reader.h"
 #include "interchange/whole_file.h"
 #include "sync/card_merge.h"
@@ -118,8 +118,7 @@ int WriteIntoFolder(const std::string& path, const std::string& text) {
   int unconfirmed = 0;
   const int result = WriteFileWhole(path, text, AtLink::Replace, &unconfirmed);
   if (result == 0 && unconfirmed != 0) {
-    Complain(path + " was written, but the disk did not confirm it: " + std::strerror(unconfirmed) +
-             " (errno " + std::to_string(unconfirmed) + ")");
+    Complain(UnconfirmedText(path + " was written", unconfirmed));
   }
   return result;
 }

@@ -13,6 +13,7 @@
 
 #include "commands/book_access.h"
 #include "interchange/export_formats.h"
+#include "interchange/input_files.h"
 #include "interchange/whole_file.h"
 #include "platform/posix/book_lock.h"
 #include "tests/support/misuse_cases.h"
@@ -494,10 +495,10 @@ TEST(WholeFile, WrittenAndReadWhole) {
   ASSERT_EQ(WriteFileWhole(temp.File("f"), "old"), 0);
   ASSERT_EQ(WriteFileWhole(temp.File("f"), std::string(200000, 'x')), 0);
   std::string text;
-  EXPECT_EQ(ReadFileWhole(temp.File("f"), &text), 0);
+  EXPECT_EQ(ReadRegularFile(temp.File("f"), 1 << 20, &text), "");
   EXPECT_EQ(text, std::string(200000, 'x'));
   EXPECT_EQ(std::filesystem::directory_iterator(temp.path())->path().filename(), "f");
-  EXPECT_EQ(ReadFileWhole(temp.File("none"), &text), ENOENT);
+  EXPECT_NE(ReadRegularFile(temp.File("none"), 1 << 20, &text), "");
   EXPECT_EQ(text, "");
   EXPECT_EQ(WriteFileWhole(temp.File("no/such"), "x"), ENOENT);
 }
