@@ -58,6 +58,8 @@ std::string HomeOfUser() {
 
 std::string MakeBookDir(const std::string& dir) {
   if (dir.empty()) return "no directory for the book: set HOME or use -d DIR";
+  struct stat there;
+  if (::stat(dir.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return "";  // the usual case
   // Each prefix of the path in turn, as mkdir -p does.
   for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
     const std::string part = dir.substr(0, end);

@@ -9,10 +9,15 @@
 namespace telvora {
 namespace {
 
-void ReadRecord(RecordFile& file, Entry& entry, int record, ErrorSite site) {
-  size_t done = 0;
-  CheckHostResult(file.Read(entry.bytes.data(), kEntrySize, &done), site, record);
-  if (done != kEntrySize) RunTimeError(kShortRead, site, record);
+// Every record into a table as AllocateEntries left it; a failure names the record.
+void ReadAllRecords(RecordFile& file, EntryTable& table, ErrorSite site) {
+  for (int number = 1; number <= table.max_entries(); ++number) {
+    uint8_t record[kEntrySize];
+    size_t done = 0;
+    CheckHostResult(file.Read(record, kEntrySize, &done), site, number);
+    if (done != kEntrySize) RunTimeError(kShortRead, site, number);
+    table.LoadSlot(number, record);
+  }
 }
 
 void WriteRecord(RecordFile& file, const Entry& entry, ErrorSite site, int record) {
@@ -86,9 +91,7 @@ void LoadBook(EntryTable& table, FileSystem& files) {
   if (files.Exists(kBookFileName)) {
     std::unique_ptr<RecordFile> file;
     CheckHostResult(files.Open(kBookFileName, OpenMode::ReadWrite, &file), ErrorSite::BookOpen);
-    for (int number = 1; number <= table.max_entries(); ++number) {
-      ReadRecord(*file, table.slot(number), number, ErrorSite::BookRead);
-    }
+    ReadAllRecords(*file, table, ErrorSite::BookRead);
     ReadTrailingBytes(*file, table.trailing_bytes(), ErrorSite::BookRead, table.max_entries() + 1);
     CheckHostResult(file->Close(), ErrorSite::BookClose);
     // The copy is of the book closed up: that alone is no change to keep.
@@ -121,9 +124,7 @@ bool ReadKeptBook(EntryTable& table, FileSystem& files) {
   try {
     std::unique_ptr<RecordFile> file;
     CheckHostResult(files.Open(kKeptBookFileName, OpenMode::ReadOnly, &file), ErrorSite::KeptOpen);
-    for (int number = 1; number <= table.max_entries(); ++number) {
-      ReadRecord(*file, table.slot(number), number, ErrorSite::KeptRead);
-    }
+    ReadAllRecords(*file, table, ErrorSite::KeptRead);
     // A keep writes the bytes a longer phone.dat held after the records too.
     ReadTrailingBytes(*file, table.trailing_bytes(), ErrorSite::KeptRead, table.max_entries() + 1);
     CheckHostResult(file->Close(), ErrorSite::KeptClose);

@@ -1,7 +1,8 @@
 #include "store/entry_table.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
+#include <cstring>
 
 #include "store/run_error.h"
 
@@ -22,52 +23,68 @@ void EntryTable::ClearScratchEntry() {
   scratch_.bytes.fill(0);
 }
 
+void EntryTable::FreeSlots::operator()(Entry* slots) const {
+  std::free(slots);
+}
+
 void EntryTable::AllocateEntries() {
   // No copy first: a crash keeper that reads the table meanwhile finds no change to keep.
   loaded_kept_ = false;
-  slots_.clear();
+  slots_.reset();
   loaded_.clear();
   trailing_.clear();
-  slots_.reserve(max_entries_);
-  for (int number = 1; number <= max_entries_; ++number) {
-    ClearScratchEntry();
-    auto entry = std::unique_ptr<Entry>(new (std::nothrow) Entry);
-    if (!entry) RunTimeError(kOutOfMemory, ErrorSite::AllocateEntries, number);
-    *entry = scratch_;
-    slots_.push_back(std::move(entry));
+  zero_from_ = 1;
+  // An Entry is bytes alone, so zeroed memory is a table of empty entries.
+  auto* slots = static_cast<Entry*>(std::calloc(static_cast<size_t>(max_entries_), sizeof(Entry)));
+  if (slots == nullptr) RunTimeError(kOutOfMemory, ErrorSite::AllocateEntries, 1);
+  slots_.reset(slots);
+}
+
+void EntryTable::LoadSlot(int number, const uint8_t* record) {
+  // Empty records of the file are the zeros the slot holds already, and its page stays
+  // untouched.
+  if (number >= zero_from_ &&
+      std::all_of(record, record + kEntrySize, [](uint8_t b) { return b == 0; })) {
+    return;
   }
+  std::memcpy(slot(number).bytes.data(), record, kEntrySize);
 }
 
 void EntryTable::ReleaseEntries() {
   loaded_kept_ = false;
-  slots_.clear();
+  slots_.reset();
   loaded_.clear();
   trailing_.clear();
+  zero_from_ = 1;
 }
 
 void EntryTable::KeepLoadedCopy() {
   // The copy ends with the last slot that holds a byte: the free slots after it are all
   // zeros, and a book of a few entries costs a few records.
-  size_t used = slots_.size();
-  while (used > 0 && *slots_[used - 1] == Entry{}) --used;
+  size_t used = static_cast<size_t>(std::min(zero_from_ - 1, max_entries_));
+  while (used > 0 && slot(static_cast<int>(used)) == Entry{}) --used;
   loaded_.clear();
   loaded_.reserve(used);
-  for (size_t i = 0; i < used; ++i) loaded_.push_back(*slots_[i]);
+  for (size_t i = 0; i < used; ++i) loaded_.push_back(slot(static_cast<int>(i) + 1));
   loaded_kept_ = true;
 }
 
 bool EntryTable::ChangedSinceLoad() const {
   if (!loaded_kept_) return false;
   const Entry zeros{};
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    if (!(*slots_[i] == (i < loaded_.size() ? loaded_[i] : zeros))) return true;
+  const int scanned =
+      std::max(std::min(zero_from_ - 1, max_entries_), static_cast<int>(loaded_.size()));
+  for (int i = 0; i < scanned; ++i) {
+    if (!(slot(i + 1) == (static_cast<size_t>(i) < loaded_.size() ? loaded_[i] : zeros))) {
+      return true;
+    }
   }
   return false;
 }
 
 std::optional<int> EntryTable::FindFreeSlot() const {
   for (int number = 1; number <= max_entries_; ++number) {
-    if (slot(number).free()) return number;
+    if (number >= zero_from_ || slot(number).free()) return number;
   }
   return std::nullopt;
 }
@@ -93,20 +110,26 @@ void EntryTable::SortEntries() {
 }
 
 void EntryTable::RemoveSlot(int number) {
-  for (int j = number; j <= max_entries_ - 1; ++j) slot(j) = slot(j + 1);
+  // The zeros from zero_from_ on need no moving.
+  const int last = std::min(zero_from_ - 1, max_entries_);
+  if (number > last) return;
+  for (int j = number; j <= last - 1; ++j) slot(j) = slot(j + 1);
   ClearScratchEntry();
-  slot(max_entries_) = scratch_;
+  slot(last) = scratch_;
+  zero_from_ = last;
 }
 
 void EntryTable::CloseUpFreeSlots() {
+  const int last = std::min(zero_from_ - 1, max_entries_);
   int to = 1;
-  for (int from = 1; from <= max_entries_; ++from) {
+  for (int from = 1; from <= last; ++from) {
     if (slot(from).free()) continue;
     if (to != from) slot(to) = slot(from);
     ++to;
   }
   ClearScratchEntry();
-  for (; to <= max_entries_; ++to) slot(to) = scratch_;
+  for (int k = to; k <= last; ++k) slot(k) = scratch_;
+  zero_from_ = to;
 }
 
 }  // namespace telvora

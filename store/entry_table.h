@@ -20,10 +20,17 @@ class EntryTable {
 
   int max_entries() const { return max_entries_; }
   // Slots are numbered from 1; callers keep numbers within 1..max_entries().
-  Entry& slot(int number) { return *slots_[number - 1]; }
-  const Entry& slot(int number) const { return *slots_[number - 1]; }
+  Entry& slot(int number) {
+    if (number >= zero_from_) zero_from_ = number + 1;
+    return slots_.get()[number - 1];
+  }
+  const Entry& slot(int number) const { return slots_.get()[number - 1]; }
 
+  // Every slot, all its bytes zero.
   void AllocateEntries();
+  // A record of kEntrySize bytes read from a file into a slot of a table as
+  // AllocateEntries left it.
+  void LoadSlot(int number, const uint8_t* record);
   void ReleaseEntries();
   // Keeps a copy of every slot as the book was loaded, to tell later whether the book in
   // memory has changed since.
@@ -50,8 +57,17 @@ class EntryTable {
   void ClearScratchEntry();
   void Exchange(int k);
 
+  struct FreeSlots {
+    void operator()(Entry* slots) const;
+  };
+
   int max_entries_;
-  std::vector<std::unique_ptr<Entry>> slots_;
+  // All slots in one block of zeroed memory, whose pages the system provides when first
+  // touched: a book of a few entries touches a few pages of it.
+  std::unique_ptr<Entry, FreeSlots> slots_;
+  // Slots from this number on have never been handed out for writing since they were
+  // zeroed: they are all zeros, and scans of the table stop here.
+  int zero_from_ = 1;
   std::vector<Entry> loaded_;  // slots 1 to loaded_.size(); the rest were all zeros
   bool loaded_kept_ = false;
   std::vector<uint8_t> trailing_;

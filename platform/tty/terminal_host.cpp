@@ -32,7 +32,6 @@ int del_curterm(struct term* terminal);
 #include <unordered_map>
 
 #include "platform/events/event_queue.h"
-#include "platform/tty/terminal_signals.h"
 #include "platform/posix/posix_files.h"
 #include "platform/terminal/cell_look.h"
 #include "platform/terminal/codes_probe.h"
@@ -40,6 +39,7 @@ int del_curterm(struct term* terminal);
 #include "platform/terminal/position_answers.h"
 #include "platform/terminal/screen_place.h"
 #include "platform/terminal/screen_writer.h"
+#include "platform/tty/terminal_signals.h"
 
 namespace telvora {
 namespace {
@@ -178,8 +178,7 @@ constexpr uint8_t kCtrlL = 12, kCtrlZ = 26;
 
 class TtyTerminal final : public TerminalHost, private EventSource {
  public:
-  TtyTerminal(ScreenModel& screen, Printer& printer, std::string directory,
-                  ColourChoice colours)
+  TtyTerminal(ScreenModel& screen, Printer& printer, std::string directory, ColourChoice colours)
       : screen_(screen),
         printer_(printer),
         files_(std::move(directory), terminal_signals::HangupArrived),
@@ -253,9 +252,14 @@ class TtyTerminal final : public TerminalHost, private EventSource {
   // The codes terminfo gives, and of those the ones the terminal has not disproved.
   TerminalCodes ClaimedCodes() const;
   TerminalCodes Codes() const { return WithoutUnproven(ClaimedCodes(), proven_); }
-  // Before the first screen: which of the codes that need proof the terminal carries out.
-  // Keys typed meanwhile are kept for the decoder.
-  void ProbeCodes();
+  // Which of the codes that need proof the terminal carries out: the questions go out at
+  // the start, and the program loads its book and builds its first screen while the
+  // terminal answers; the answers are awaited when the writer is first needed (or at the
+  // end, so that none is left for the shell). Keys typed meanwhile are kept for the decoder.
+  void AskCodes();
+  void AwaitCodes();
+  // The writer, once the answers are in.
+  ScreenWriter& Writer();
   // Input from the terminal: answers to the probe taken out, the rest decoded.
   void FeedInput(std::string_view bytes);
   // The blank picture of the terminal's size.
@@ -281,7 +285,9 @@ class TtyTerminal final : public TerminalHost, private EventSource {
   bool mouse_on_ = false;
   CellLook look_;  // how each cell is drawn here
   ProvenCodes proven_;
-  PositionAnswers answers_;  // of the probe, late ones too
+  PositionAnswers answers_;          // of the probe, late ones too
+  std::optional<CodesProbe> probe_;  // asked, its answers not yet awaited
+  uint64_t probe_deadline_ = 0;
   std::optional<ScreenWriter> writer_;
   int rows_ = 0;
   int columns_ = 0;
@@ -347,14 +353,11 @@ bool TtyTerminal::Start(std::string* error) {
   tcgetattr(STDIN_FILENO, &program_modes_);
   const int own_output = OpenOutput();
   if (own_output >= 0) output_fd_ = own_output;
-  WriteAll(StartCodes());
-
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  AskCodes();
   decoder_ = InputDecoder(utf8_);
   look_ = CellLook(Forms());
-  ProbeCodes();
-  writer_.emplace(Codes());
 
   const std::string term_name = term;
   auto starts_with = [&](const char* prefix) { return term_name.rfind(prefix, 0) == 0; };
@@ -376,18 +379,22 @@ bool TtyTerminal::Start(std::string* error) {
   return true;
 }
 
-void TtyTerminal::ProbeCodes() {
-  const CodesProbe probe(ClaimedCodes(), ExpandedCapability("u7"), rows_, columns_);
-  if (probe.question().empty()) return;
-  WriteAll(probe.question());
-  answers_.Expect(probe.questions());
+void TtyTerminal::AskCodes() {
+  probe_.emplace(ClaimedCodes(), ExpandedCapability("u7"), rows_, columns_);
+  // The start's codes and the questions in one write.
+  WriteAll(StartCodes() + probe_->question());
+  answers_.Expect(probe_->questions());
+  probe_deadline_ = NowMs() + kProbeWaitMs;
+}
+
+void TtyTerminal::AwaitCodes() {
+  if (!probe_) return;
   // The wait ends as soon as every answer is in; a signal ends it too, for the event loop
   // to deal with. Answers that come later are still taken out of the input.
-  const uint64_t deadline = NowMs() + kProbeWaitMs;
   std::string keys;
-  for (uint64_t now = NowMs(); answers_.awaited() > 0 && now < deadline; now = NowMs()) {
+  for (uint64_t now = NowMs(); answers_.awaited() > 0 && now < probe_deadline_; now = NowMs()) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(deadline - now));
+    const int ready = poll(fds, 2, static_cast<int>(probe_deadline_ - now));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (fds[1].revents & POLLIN) || !(fds[0].revents & POLLIN)) break;
     char buffer[256];
@@ -395,8 +402,17 @@ void TtyTerminal::ProbeCodes() {
     if (n <= 0) break;  // the event loop finds the terminal gone
     answers_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs(), &keys);
   }
-  proven_ = probe.Judge(answers_.TakeAnswers());
+  proven_ = probe_->Judge(answers_.TakeAnswers());
+  probe_.reset();
   decoder_.Feed(keys, NowMs());
+}
+
+ScreenWriter& TtyTerminal::Writer() {
+  if (!writer_) {
+    AwaitCodes();
+    writer_.emplace(Codes());
+  }
+  return *writer_;
 }
 
 void TtyTerminal::FeedInput(std::string_view bytes) {
@@ -496,6 +512,7 @@ std::string TtyTerminal::ResetCodes() {
 
 void TtyTerminal::Close(std::string_view final_line) {
   if (!open_) return;
+  AwaitCodes();  // answers still to come would reach the shell
   open_ = false;
   terminal_signals::SetTerminalHeld(false);
   const bool held = !suspended_;
@@ -567,6 +584,7 @@ void TtyTerminal::Resume() {
 }
 
 void TtyTerminal::Refresh() {
+  AwaitCodes();
   writer_.emplace(Codes());
   mouse_on_ = false;
   shape_sent_ = CursorShape::Hidden;
@@ -621,7 +639,7 @@ void TtyTerminal::Draw() {
   const Cursor& cursor = screen_.cursor();
   place_.Frame([this](int row, int column) { return look_.Of(screen_.At(column + 1, row + 1)); },
                {cursor.shape != CursorShape::Hidden, cursor.row - 1, cursor.column - 1}, &frame_);
-  std::string bytes = writer_->Update(frame_);
+  std::string bytes = Writer().Update(frame_);
   if (frame_.cursor_visible && shape_settable_ && cursor.shape != shape_sent_) {
     bytes += cursor.shape == CursorShape::Underline ? kCursorUnderline : kCursorBlock;
     shape_sent_ = cursor.shape;
@@ -643,7 +661,7 @@ void TtyTerminal::ShowSizeNotice() {
       picture.At(row, column).ch = static_cast<uint8_t>(lines[row][column]);
     }
   }
-  WriteAll(writer_->Update(picture));
+  WriteAll(Writer().Update(picture));
 }
 
 void TtyTerminal::Present() {
@@ -667,11 +685,14 @@ void TtyTerminal::HandleResize() {
     columns_ = size.ws_col;
     place_ = ScreenPlace(rows_, columns_, kRows, kColumns);
   }
-  writer_->Invalidate();  // the terminal may have moved things: send the whole screen again
+  // The terminal may have moved things: send the whole screen again (a writer still to
+  // be made does so anyway).
+  if (writer_) writer_->Invalidate();
   redraw_needed_ = true;
 }
 
 void TtyTerminal::Pump(int wait_ms) {
+  AwaitCodes();  // the answers first, for the judgement
   for (const int wait : {decoder_.WaitMs(NowMs()), answers_.WaitMs(NowMs())}) {
     if (wait >= 0 && (wait_ms < 0 || wait < wait_ms)) wait_ms = wait;
   }

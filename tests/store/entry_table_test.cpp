@@ -29,6 +29,47 @@ TEST(EntryTable, AllocatedSlotsAreAllZero) {
   EXPECT_EQ(table.FindFreeSlot(), 1);
 }
 
+// The table keeps track of the slots never written since they were zeroed and leaves them
+// out of its scans: a write far down the table, by any way in, must still be seen.
+TEST(EntryTable, AWriteToALateSlotIsSeenByEveryScan) {
+  EntryTable table;
+  table.AllocateEntries();
+  table.KeepLoadedCopy();
+  const Entry& read_only = std::as_const(table).slot(kMaxEntries);
+  EXPECT_EQ(read_only, Entry{});
+  EXPECT_FALSE(table.ChangedSinceLoad());
+  table.slot(kMaxEntries) = MakeEntry({"Zed"});
+  EXPECT_TRUE(table.ChangedSinceLoad());
+  EXPECT_EQ(table.FindFreeSlot(), 1);
+  table.CloseUpFreeSlots();
+  EXPECT_EQ(table.slot(1), MakeEntry({"Zed"}));
+  EXPECT_EQ(table.slot(kMaxEntries), Entry{});
+  EXPECT_EQ(table.FindFreeSlot(), 2);
+  table.KeepLoadedCopy();
+  table.slot(500) = MakeEntry({"Amy"});
+  table.RemoveSlot(1);
+  EXPECT_EQ(table.slot(499), MakeEntry({"Amy"}));
+  EXPECT_EQ(table.slot(500), Entry{});
+  EXPECT_TRUE(table.ChangedSinceLoad());
+}
+
+// A load fills only the records that hold bytes; the zeros of the others are there already.
+TEST(EntryTable, LoadedSlotsAreTheRecordsZerosIncluded) {
+  EntryTable table(3);
+  table.AllocateEntries();
+  const Entry amy = MakeEntry({"Amy"});
+  const Entry zeros{};
+  table.LoadSlot(1, zeros.bytes.data());
+  table.LoadSlot(2, amy.bytes.data());
+  table.LoadSlot(3, zeros.bytes.data());
+  EXPECT_EQ(table.slot(1), Entry{});
+  EXPECT_EQ(table.slot(2), amy);
+  EXPECT_EQ(table.FindFreeSlot(), 1);
+  table.CloseUpFreeSlots();
+  EXPECT_EQ(table.slot(1), amy);
+  EXPECT_EQ(table.FindFreeSlot(), 2);
+}
+
 TEST(EntryTable, FindFreeSlot) {
   EXPECT_EQ(TableOf(3, {{"a"}, {"b"}}).FindFreeSlot(), 3);  // only the last slot free
   EXPECT_EQ(TableOf(3, {{"a"}, {"b"}, {"c"}}).FindFreeSlot(), std::nullopt);
