@@ -65,6 +65,9 @@ void Toolkit::PushWindow(int left, int top, int right, int bottom, int foregroun
       window.saved.push_back({column, row, screen_.At(column, row)});
     }
   };
+  // The cells under the window and its shadow, at most.
+  window.saved.reserve(
+      static_cast<size_t>(std::max(0, bottom - top + 2) * std::max(0, right - left + 2)));
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) save(column, row);
   }

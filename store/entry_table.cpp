@@ -43,10 +43,8 @@ void EntryTable::AllocateEntries() {
 void EntryTable::LoadSlot(int number, const uint8_t* record) {
   // Empty records of the file are the zeros the slot holds already, and its page stays
   // untouched.
-  if (number >= zero_from_ &&
-      std::all_of(record, record + kEntrySize, [](uint8_t b) { return b == 0; })) {
-    return;
-  }
+  static constexpr Entry kZeros{};
+  if (number >= zero_from_ && std::memcmp(record, kZeros.bytes.data(), kEntrySize) == 0) return;
   std::memcpy(slot(number).bytes.data(), record, kEntrySize);
 }
 
