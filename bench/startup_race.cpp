@@ -2,7 +2,8 @@
 // 80 x 25 pseudo-terminal (TERM=xterm-256color, a UTF-8 locale), each timed from its start to
 // the last byte of its first full screen (ours the title, abook's its list), its output then
 // having rested. Each has a small book of its own in a fresh home. Gives the median, the
-// spread and the ratio of the medians.
+// spread and the ratio of the medians; and, as the floor of what any program could reach
+// here, the time of one that only writes as many bytes as our first screen.
 //   telvora_startup_race [TELVORA [ABOOK [RUNS]]]
 #include <unistd.h>
 
@@ -101,24 +102,29 @@ int main(int argc, char** argv) {
 
   Contender ours{"telvora", {telvora, "-d", book}, book, {" ", "X", "N"}, {}};
   Contender theirs{"abook", {abook}, home, {"q"}, {}};
+  Contender floor{"floor", {TELVORA_FLOOR_BINARY}, home, {}, {}};
   // A first start of each, not timed: ours makes phone.dat, and both programs' files are
   // in the page cache from then on.
   TimeOne(ours, environment);
   TimeOne(theirs, environment);
+  TimeOne(floor, environment);
   ours.ms.clear();
   theirs.ms.clear();
+  floor.ms.clear();
   for (int run = 0; run < runs; ++run) {
     // Who goes first changes every run, so that neither always starts on a warmer machine.
     Contender& first = run % 2 == 0 ? ours : theirs;
     Contender& second = run % 2 == 0 ? theirs : ours;
     TimeOne(first, environment);
     TimeOne(second, environment);
+    TimeOne(floor, environment);
   }
   std::filesystem::remove_all(root);
 
   std::printf("start-up side by side, %d runs each, alternately, on one 80 x 25 pty:\n", runs);
   Report(ours);
   Report(theirs);
+  Report(floor);
   std::vector<double> ratios;
   for (int run = 0; run < runs; ++run) ratios.push_back(ours.ms[run] / theirs.ms[run]);
   std::printf(
@@ -126,5 +132,9 @@ int main(int argc, char** argv) {
       "%.2f median, middle half %.2f-%.2f\n",
       Median(ours.ms) / Median(theirs.ms), Median(ratios), Quartile(ratios, 1),
       Quartile(ratios, 3));
+  std::printf(
+      "the floor (the exec, the loader, one write of 1598 bytes) / abook: %.2f of the "
+      "medians\n",
+      Median(floor.ms) / Median(theirs.ms));
   return 0;
 }
