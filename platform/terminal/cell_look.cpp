@@ -185,27 +185,29 @@ short AnsiColour(int pc) {
   return static_cast<short>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8));
 }
 
-uint32_t PcRgb(int pc) {
-  // Black, blue, green, cyan, red, magenta, brown, light grey, then their bright forms.
-  static constexpr uint32_t kRgb[16] = {
-      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-  };
-  return kRgb[pc & 15];
+namespace {
+
+// Black, blue, green, cyan, red, magenta, brown, light grey, then their bright forms.
+constexpr uint32_t kPcRgb[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+constexpr int Distance(int a, int b) {
+  return a > b ? a - b : b - a;
 }
 
-int PcPaletteIndex(int pc) {
-  // The cube's six steps on each of red, green and blue (16 + 36 r + 6 g + b), and the grey
-  // ramp from 8 to 238 in steps of 10 (232-255): the nearest of each, then the nearer one.
-  static constexpr int kSteps[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
-  const uint32_t rgb = PcRgb(pc);
+// The cube's six steps on each of red, green and blue (16 + 36 r + 6 g + b), and the grey
+// ramp from 8 to 238 in steps of 10 (232-255): the nearest of each, then the nearer one.
+constexpr int NearestPaletteIndex(uint32_t rgb) {
+  constexpr int kSteps[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
   const int channels[3] = {static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF),
                            static_cast<int>(rgb & 0xFF)};
   int cube = 0, cube_distance = 0, sum = 0;
   for (const int value : channels) {
     int step = 0;
     for (int k = 1; k < 6; ++k) {
-      if (std::abs(kSteps[k] - value) < std::abs(kSteps[step] - value)) step = k;
+      if (Distance(kSteps[k], value) < Distance(kSteps[step], value)) step = k;
     }
     cube = cube * 6 + step;
     cube_distance += (kSteps[step] - value) * (kSteps[step] - value);
@@ -216,6 +218,23 @@ int PcPaletteIndex(int pc) {
   for (const int value : channels)
     grey_distance += (8 + 10 * grey - value) * (8 + 10 * grey - value);
   return grey_distance < cube_distance ? 232 + grey : 16 + cube;
+}
+
+// Worked out once, when the program is built: a start-up works out 512 colours.
+constexpr std::array<int, 16> kPcPaletteIndex = [] {
+  std::array<int, 16> indices{};
+  for (int pc = 0; pc < 16; ++pc) indices[pc] = NearestPaletteIndex(kPcRgb[pc]);
+  return indices;
+}();
+
+}  // namespace
+
+uint32_t PcRgb(int pc) {
+  return kPcRgb[pc & 15];
+}
+
+int PcPaletteIndex(int pc) {
+  return kPcPaletteIndex[pc & 15];
 }
 
 ColourForm ColourFormOf(const ColourAbilities& abilities, ColourChoice choice) {
@@ -297,29 +316,19 @@ Rendition RenditionOf(uint8_t attr, ColourForm colours) {
   return rendition;
 }
 
-CellLook::CellLook(const TerminalForms& forms) : colours_(forms.colours) {
+CellLook::CellLook(const TerminalForms& forms) {
   for (int c = 0; c < 256; ++c) {
-    glyphs_[c] = GlyphOf(static_cast<uint8_t>(c), forms);
-    renditions_[c] = RenditionOf(static_cast<uint8_t>(c), colours_);
+    const auto byte = static_cast<uint8_t>(c);
+    glyphs_[c] = GlyphOf(byte, forms);
+    renditions_[c] = RenditionOf(byte, forms.colours);
+    // On the desktop, the card's ground and the title's windows the underline tells text
+    // apart and is left off the blanks, frames and shadows. Key boxes keep it (their
+    // shape) and so do the reversed fields and windows.
+    frames_[c] =
+        c == ' ' || c == 0 || c == 255 || (c >= kFirstFrameCharacter && c <= kLastFrameCharacter);
+    plain_frames_[c] = forms.colours == ColourForm::Mono && !renditions_[c].reverse &&
+                       (BackgroundOf(byte) & 7) != 1;
   }
-}
-
-OutCell CellLook::Of(const Cell& cell) const {
-  OutCell out = glyphs_[cell.ch];
-  const bool line_drawing = out.rendition.line_drawing;
-  out.rendition = renditions_[cell.attr];
-  out.rendition.line_drawing = line_drawing;
-  // An underlined blank or frame draws lines of its own: on the desktop, the card's ground
-  // and the title's windows the underline tells text apart and is left off the blanks,
-  // frames and shadows. Key boxes keep it (their shape) and so do the reversed fields and
-  // windows.
-  const bool text = cell.ch != ' ' && cell.ch != 0 && cell.ch != 255 &&
-                    !(cell.ch >= kFirstFrameCharacter && cell.ch <= kLastFrameCharacter);
-  if (colours_ == ColourForm::Mono && !text && !out.rendition.reverse &&
-      (BackgroundOf(cell.attr) & 7) != 1) {
-    out.rendition.underline = false;
-  }
-  return out;
 }
 
 }  // namespace telvora

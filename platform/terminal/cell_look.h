@@ -75,12 +75,23 @@ class CellLook {
   CellLook() : CellLook(TerminalForms{}) {}
   explicit CellLook(const TerminalForms& forms);
 
-  OutCell Of(const Cell& cell) const;
+  // Inline: called for every cell each time the program waits for a key.
+  OutCell Of(const Cell& cell) const {
+    OutCell out = glyphs_[cell.ch];
+    const bool line_drawing = out.rendition.line_drawing;
+    out.rendition = renditions_[cell.attr];
+    out.rendition.line_drawing = line_drawing;
+    if (frames_[cell.ch] && plain_frames_[cell.attr]) out.rendition.underline = false;
+    return out;
+  }
 
  private:
-  ColourForm colours_;
   std::array<OutCell, 256> glyphs_{};
   std::array<Rendition, 256> renditions_{};  // by colour byte
+  // An underlined blank or frame draws lines of its own: by character, those that are
+  // no text; by colour byte, those whose blanks and frames go without the underline.
+  std::array<bool, 256> frames_{};
+  std::array<bool, 256> plain_frames_{};
 };
 
 }  // namespace telvora

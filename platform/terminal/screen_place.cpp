@@ -10,21 +10,6 @@ ScreenPlace::ScreenPlace(int window_rows, int window_columns, int rows, int colu
       top_(window_rows > rows ? (window_rows - rows) / 2 : 0),
       left_(window_columns > columns ? (window_columns - columns) / 2 : 0) {}
 
-void ScreenPlace::Frame(const std::function<OutCell(int row, int column)>& cell,
-                        ScreenCursor cursor, Picture* frame) const {
-  frame->width = window_columns_;
-  frame->height = window_rows_;
-  frame->cells.assign(static_cast<size_t>(window_columns_) * window_rows_, OutCell{});
-  for (int row = 0; row < rows_ && top_ + row < window_rows_; ++row) {
-    for (int column = 0; column < columns_ && left_ + column < window_columns_; ++column) {
-      frame->At(top_ + row, left_ + column) = cell(row, column);
-    }
-  }
-  frame->cursor_visible = cursor.visible;
-  frame->cursor_row = cursor.row + top_;
-  frame->cursor_column = cursor.column + left_;
-}
-
 std::optional<InputEvent> ScreenPlace::Take(const InputEvent& event) {
   if (event.kind == EventKind::MouseMove) {
     const int row = event.row - top_, column = event.column - left_;

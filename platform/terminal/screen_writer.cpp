@@ -1,6 +1,8 @@
 #include "platform/terminal/screen_writer.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "screen/cp437.h"
@@ -27,28 +29,18 @@ bool PlainBlank(const Rendition& rendition) {
   return PlainBlank(OutCell{' ', rendition});
 }
 
+// The same cell: compared as bytes, since they have no padding (the commonest case while
+// the cells are scanned for those that changed).
+static_assert(sizeof(OutCell) == 16 && std::has_unique_object_representations_v<OutCell>);
+inline bool Equal(const OutCell& a, const OutCell& b) {
+  return std::memcmp(&a, &b, sizeof(OutCell)) == 0;
+}
+
 // Whether two cells look the same on the terminal.
-bool LooksSame(const OutCell& a, const OutCell& b) {
+inline bool LooksSame(const OutCell& a, const OutCell& b) {
+  if (Equal(a, b)) return true;
   if (PlainBlank(a) && PlainBlank(b)) return a.rendition.background == b.rendition.background;
-  return a == b;
-}
-
-std::string Times(const std::string& step, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += step;
-  return out;
-}
-
-// The relative ways to go `n` cells forward (n > 0) or back (n < 0) along a row or a column:
-// by count, and one step at a time where the steps are few.
-void AddRelative(int n, const std::function<std::string(int)>& forward,
-                 const std::function<std::string(int)>& back, const std::string& forward1,
-                 const std::string& back1, std::vector<std::string>* ways) {
-  const auto& many = n > 0 ? forward : back;
-  const std::string& one = n > 0 ? forward1 : back1;
-  const int count = n > 0 ? n : -n;
-  if (many) ways->push_back(many(count));
-  if (!one.empty() && count <= kMaxSteps) ways->push_back(Times(one, count));
+  return false;
 }
 
 // The parameters of a select-graphic-rendition sequence (ESC [ params m) at `at`, and its
@@ -91,14 +83,120 @@ std::string JoinSgr(const std::string& codes) {
   return out;
 }
 
+// A rendition's colours and its attributes, as their bytes.
+static_assert(sizeof(Rendition) == 12 && std::has_unique_object_representations_v<Rendition>);
+uint64_t ColoursOf(const Rendition& rendition) {
+  uint64_t colours;
+  std::memcpy(&colours, &rendition, sizeof colours);
+  return colours;
+}
+uint64_t AttributesOf(const Rendition& rendition) {
+  uint32_t attributes;
+  std::memcpy(&attributes, reinterpret_cast<const char*>(&rendition) + 8, sizeof attributes);
+  return attributes;
+}
+
+inline bool SameRendition(const Rendition& a, const Rendition& b) {
+  return std::memcmp(&a, &b, sizeof(Rendition)) == 0;
+}
+
+// Whether a row holds cells left for the second pass.
+bool AnyDeferred(const Picture& picture, const std::vector<uint8_t>& deferred, int row) {
+  const size_t start = static_cast<size_t>(row) * picture.width;
+  return std::memchr(&deferred[start], 1, picture.width) != nullptr;
+}
+
+size_t Utf8Length(char32_t ch) {
+  return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4;
+}
+
 }  // namespace
 
-void ScreenWriter::PutGlyph(char32_t ch, std::string* out) const {
-  if (codes_.utf8) {
-    AppendUtf8(ch, out);
-  } else {
-    out->push_back(static_cast<char>(ch));
+// The bytes an update writes, or, while tries are weighed, only how many they would be.
+class ScreenWriter::Output {
+ public:
+  explicit Output(std::string* bytes) : bytes_(bytes) {}
+
+  size_t size() const { return size_; }
+  void Add(const std::string& code) {
+    size_ += code.size();
+    if (bytes_ != nullptr) bytes_->append(code);
   }
+  void Add(const Way& way);
+  void Skip(size_t bytes) { size_ += bytes; }  // counted only
+  void Glyph(char32_t ch, bool utf8) {
+    if (!utf8) {
+      ++size_;
+      if (bytes_ != nullptr) bytes_->push_back(static_cast<char>(ch));
+    } else if (bytes_ != nullptr) {
+      const size_t before = bytes_->size();
+      AppendUtf8(ch, bytes_);
+      size_ += bytes_->size() - before;
+    } else {
+      size_ += Utf8Length(ch);
+    }
+  }
+
+ private:
+  std::string* bytes_;  // null: counted only
+  size_t size_ = 0;
+};
+
+// A movement of the cursor: at most three codes, each sent a number of times.
+struct ScreenWriter::Way {
+  struct Piece {
+    const std::string* code;
+    int times;
+  };
+  Piece pieces[3];
+  int count = 0;
+  size_t size = 0;
+
+  Way& Then(const std::string& code, int times = 1) {
+    times = std::max(times, 0);  // a place left of the picture: no steps at all
+    pieces[count++] = {&code, times};
+    size += code.size() * static_cast<size_t>(times);
+    return *this;
+  }
+  Way& Then(const Way& after) {
+    for (int i = 0; i < after.count; ++i) Then(*after.pieces[i].code, after.pieces[i].times);
+    return *this;
+  }
+};
+
+void ScreenWriter::Output::Add(const Way& way) {
+  for (int i = 0; i < way.count; ++i) {
+    for (int k = 0; k < way.pieces[i].times; ++k) Add(*way.pieces[i].code);
+  }
+}
+
+ScreenWriter::ScreenWriter(TerminalCodes codes)
+    : codes_(std::move(codes)),
+      move_(codes_.move),
+      column_(codes_.column),
+      row_(codes_.row),
+      right_(codes_.right),
+      left_(codes_.left),
+      up_(codes_.up),
+      down_(codes_.down),
+      erase_(codes_.erase),
+      repeat_(codes_.repeat),
+      foreground_(codes_.foreground),
+      background_(codes_.background) {}
+
+size_t ScreenWriter::ChangeHash::operator()(const ChangeKey& key) const {
+  return (key.from_colours * 0x9E3779B97F4A7C15ULL ^ key.from_rest * 0xC2B2AE3D27D4EB4FULL ^
+          key.to_colours * 0x165667B19E3779F9ULL ^ key.to_rest * 0x27D4EB2F165667C5ULL) *
+         0xFF51AFD7ED558CCDULL;
+}
+
+ScreenWriter::ChangeKey ScreenWriter::KeyOf(const Modes& from, const Rendition& to) {
+  const Rendition known = from.rendition.value_or(Rendition{});
+  const uint64_t line_drawing = from.line_drawing ? 1 + *from.line_drawing : 0;
+  return ChangeKey{
+      ColoursOf(known),
+      AttributesOf(known) | uint64_t{from.rendition.has_value()} << 32 | line_drawing << 40,
+      ColoursOf(to), AttributesOf(to)};
 }
 
 bool ScreenWriter::Erasable(const Rendition& rendition) const {
@@ -108,13 +206,35 @@ bool ScreenWriter::Erasable(const Rendition& rendition) const {
   return codes_.erase_in_colour || rendition.background < 0;
 }
 
-std::string ScreenWriter::RenditionCodes(const Rendition& wanted, Modes* modes) const {
+void ScreenWriter::Restore() {
+  for (auto it = overwritten_.rbegin(); it != overwritten_.rend(); ++it) {
+    shown_.cells[it->index] = it->cell;
+  }
+  overwritten_.clear();
+}
+
+const std::string& ScreenWriter::RenditionCodes(const Rendition& wanted, Modes* modes) {
+  static const std::string kNothing;
   const std::optional<Rendition>& now_known = modes->rendition;
   // Nothing to change, the commonest case while a run is written and tries are weighed.
   if (now_known && *now_known == WithoutLineDrawing(wanted) &&
       (codes_.line_drawing_on.empty() || modes->line_drawing == wanted.line_drawing)) {
-    return std::string();
+    return kNothing;
   }
+  const ChangeKey key = KeyOf(*modes, wanted);
+  RecentChange& recent =
+      recent_changes_[ChangeHash()(key) >> (64 - kRecentBits) & ((1 << kRecentBits) - 1)];
+  if (recent.change == nullptr || !(recent.key == key)) {
+    const auto [at, fresh] = changes_.try_emplace(key);
+    if (fresh) at->second = WorkOutChange(wanted, *modes);
+    recent = {key, &at->second};
+  }
+  *modes = recent.change->after;
+  return recent.change->codes;
+}
+
+ScreenWriter::Change ScreenWriter::WorkOutChange(const Rendition& wanted, Modes modes) const {
+  const std::optional<Rendition>& now_known = modes.rendition;
   std::string out;
   // Attributes are switched off only by the reset, which also drops the colours.
   const bool reset = !now_known || (now_known->bold && !wanted.bold) ||
@@ -128,18 +248,18 @@ std::string ScreenWriter::RenditionCodes(const Rendition& wanted, Modes* modes) 
     std::string codes = codes_.reset;
     const size_t normal_set =
         codes_.line_drawing_off.empty() ? std::string::npos : codes.find(codes_.line_drawing_off);
-    if (normal_set != std::string::npos && modes->line_drawing == false) {
+    if (normal_set != std::string::npos && modes.line_drawing == false) {
       codes.erase(normal_set, codes_.line_drawing_off.size());
     }
     out += codes;
-    modes->rendition = Rendition{};
+    modes.rendition = Rendition{};
     if (normal_set == std::string::npos) {
-      modes->line_drawing.reset();
+      modes.line_drawing.reset();
     } else {
-      modes->line_drawing = false;
+      modes.line_drawing = false;
     }
   }
-  Rendition& now = *modes->rendition;
+  Rendition& now = *modes.rendition;
   if (wanted.bold && !now.bold) out += codes_.bold;
   if (wanted.reverse && !now.reverse) out += codes_.reverse;
   if (wanted.underline && !now.underline) out += codes_.underline;
@@ -150,167 +270,200 @@ std::string ScreenWriter::RenditionCodes(const Rendition& wanted, Modes* modes) 
     out += codes_.background(wanted.background);
   }
   now = WithoutLineDrawing(wanted);
-  if (!codes_.line_drawing_on.empty() && modes->line_drawing != wanted.line_drawing) {
+  if (!codes_.line_drawing_on.empty() && modes.line_drawing != wanted.line_drawing) {
     out += wanted.line_drawing ? codes_.line_drawing_on : codes_.line_drawing_off;
-    modes->line_drawing = wanted.line_drawing;
+    modes.line_drawing = wanted.line_drawing;
   }
-  return JoinSgr(out);
+  return Change{JoinSgr(out), modes};
 }
 
-std::string ScreenWriter::Movement(int row, int column) const {
-  std::string best = codes_.move ? codes_.move(row, column) : std::string();
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  if (row == 0 && column == 0 && !codes_.home.empty()) consider(codes_.home);
-  if (!state_.cursor_known) return best;
-  if (row == state_.cursor_row && column == state_.cursor_column) return "";
+ScreenWriter::Way ScreenWriter::Movement(int row, int column) {
+  Way best;
+  if (move_) best.Then(move_(row, column));
+  if (row == 0 && column == 0 && !codes_.home.empty() && codes_.home.size() < best.size) {
+    best = Way().Then(codes_.home);
+  }
+  if (!pen_.cursor_known) return best;
+  if (row == pen_.cursor_row && column == pen_.cursor_column) return Way();
 
-  std::vector<std::string> vertical;
-  const int rows = row - state_.cursor_row;
-  if (rows == 0) {
-    vertical.emplace_back();
+  // The ways along the column and along the row, each at most two codes; the pair of them
+  // shortest of all, the first of equals.
+  Way vertical[3], horizontal[5];
+  int verticals = 0, horizontals = 0;
+  if (row == pen_.cursor_row) {
+    vertical[verticals++] = Way();
   } else {
-    AddRelative(rows, codes_.down, codes_.up, codes_.down1, codes_.up1, &vertical);
-    if (codes_.row) vertical.push_back(codes_.row(row));
+    Relative(row - pen_.cursor_row, down_, up_, codes_.down1, codes_.up1, vertical, &verticals);
+    if (row_) vertical[verticals++] = Way().Then(row_(row));
   }
-  std::vector<std::string> horizontal;
-  const int columns = column - state_.cursor_column;
-  if (columns == 0) {
-    horizontal.emplace_back();
+  if (column == pen_.cursor_column) {
+    horizontal[horizontals++] = Way();
   } else {
-    AddRelative(columns, codes_.right, codes_.left, codes_.right1, codes_.left1, &horizontal);
-  }
-  if (!codes_.carriage_return.empty() && column != state_.cursor_column) {
-    if (column == 0) {
-      horizontal.push_back(codes_.carriage_return);
-    } else {
-      if (codes_.right) horizontal.push_back(codes_.carriage_return + codes_.right(column));
+    Relative(column - pen_.cursor_column, right_, left_, codes_.right1, codes_.left1, horizontal,
+             &horizontals);
+    const std::string& cr = codes_.carriage_return;
+    if (!cr.empty() && column == 0) {
+      horizontal[horizontals++] = Way().Then(cr);
+    } else if (!cr.empty()) {
+      if (right_) horizontal[horizontals++] = Way().Then(cr).Then(right_(column));
       if (!codes_.right1.empty() && column <= kMaxSteps) {
-        horizontal.push_back(codes_.carriage_return + Times(codes_.right1, column));
+        horizontal[horizontals++] = Way().Then(cr).Then(codes_.right1, column);
+      }
+    }
+    if (column_) horizontal[horizontals++] = Way().Then(column_(column));
+  }
+  int best_v = -1, best_h = -1;
+  size_t best_size = best.size;
+  for (int v = 0; v < verticals; ++v) {
+    for (int h = 0; h < horizontals; ++h) {
+      if (vertical[v].size + horizontal[h].size < best_size) {
+        best_size = vertical[v].size + horizontal[h].size;
+        best_v = v;
+        best_h = h;
       }
     }
   }
-  if (codes_.column && column != state_.cursor_column) horizontal.push_back(codes_.column(column));
-  for (const std::string& v : vertical) {
-    for (const std::string& h : horizontal) {
-      if (v.size() + h.size() < best.size()) best = v + h;
-    }
-  }
-  return best;
+  if (best_v < 0) return best;
+  return vertical[best_v].Then(horizontal[best_h]);
 }
 
-void ScreenWriter::Reach(int row, int column, const Rendition& rendition, bool place,
-                         std::string* out) {
+void ScreenWriter::Relative(int n, NumberCode& forward, NumberCode& back,
+                            const std::string& forward1, const std::string& back1, Way* ways,
+                            int* count) {
+  NumberCode& many = n > 0 ? forward : back;
+  const std::string& one = n > 0 ? forward1 : back1;
+  const int steps = n > 0 ? n : -n;
+  if (many) ways[(*count)++] = Way().Then(many(steps));
+  if (!one.empty() && steps <= kMaxSteps) ways[(*count)++] = Way().Then(one, steps);
+}
+
+int ScreenWriter::Rewrite(int column, const Rendition& rendition, size_t limit, Modes* modes,
+                          Rendition* used, Output* out) {
+  const int row = pen_.cursor_row;
+  int done = 0;
+  for (int k = pen_.cursor_column; k < column && out->size() <= limit; ++k) {
+    const OutCell& cell = shown_.At(row, k);
+    Rendition use = cell.rendition;
+    if (PlainBlank(cell) && modes->rendition && PlainBlank(*modes->rendition) &&
+        modes->rendition->background == cell.rendition.background) {
+      use = *modes->rendition;  // a blank goes out in the colours there are
+      use.line_drawing = modes->line_drawing.value_or(false);
+    }
+    out->Add(RenditionCodes(use, modes));
+    out->Glyph(cell.ch, codes_.utf8);
+    used[done++] = use;
+  }
+  out->Add(RenditionCodes(rendition, modes));
+  return done;
+}
+
+void ScreenWriter::Reach(int row, int column, const Rendition& rendition, bool place, Output* out) {
   // Placing the cursor needs it there; for writing it is enough that the next character
   // lands there.
-  const bool there = (place ? state_.cursor_known : state_.next_known) &&
-                     state_.cursor_row == row && state_.cursor_column == column;
-  Modes moved = state_.modes;
-  std::string best = there ? std::string() : Movement(row, column);
-  best += RenditionCodes(rendition, &moved);
-  // The cells in between are already right: writing them again may be shorter.
-  const int gap = column - state_.cursor_column;
-  if (!there && state_.next_known && row == state_.cursor_row && gap > 0 && gap <= kMaxRewrite &&
-      row < state_.shown.height && column <= state_.shown.width) {
-    Modes written = state_.modes;
-    std::string again;
-    std::vector<Rendition> used;
-    for (int k = state_.cursor_column; k < column && again.size() <= best.size(); ++k) {
-      const OutCell& cell = state_.shown.At(row, k);
-      Rendition use = cell.rendition;
-      if (PlainBlank(cell) && written.rendition && PlainBlank(*written.rendition) &&
-          written.rendition->background == cell.rendition.background) {
-        use = *written.rendition;  // a blank goes out in the colours there are
-        use.line_drawing = written.line_drawing.value_or(false);
-      }
-      again += RenditionCodes(use, &written);
-      PutGlyph(cell.ch, &again);
-      used.push_back(use);
-    }
-    again += RenditionCodes(rendition, &written);
-    if (again.size() <= best.size() && used.size() == static_cast<size_t>(gap)) {
-      best = std::move(again);  // on a tie too: the same bytes
-      moved = written;
-      for (int k = 0; k < gap; ++k)
-        state_.shown.At(row, state_.cursor_column + k).rendition = used[k];
-    }
+  const bool there = (place ? pen_.cursor_known : pen_.next_known) && pen_.cursor_row == row &&
+                     pen_.cursor_column == column;
+  Modes moved = pen_.modes;
+  const Way way = there ? Way() : Movement(row, column);
+  const std::string& codes = RenditionCodes(rendition, &moved);
+  const size_t best = way.size + codes.size();
+  // The cells in between are already right: writing them again may be shorter, and on a
+  // tie it is taken too (the same bytes). Weighed first by the count alone.
+  const int gap = column - pen_.cursor_column;
+  bool again = false;
+  // (A cursor placed left of the picture has no cells in between to write.)
+  if (!there && pen_.next_known && row == pen_.cursor_row && gap > 0 && gap <= kMaxRewrite &&
+      row < shown_.height && column <= shown_.width && pen_.cursor_column >= 0) {
+    Modes written = pen_.modes;
+    Rendition used[kMaxRewrite];
+    Output count(nullptr);
+    again = Rewrite(column, rendition, best, &written, used, &count) == gap && count.size() <= best;
   }
-  *out += best;
-  state_.modes = moved;
-  if (!there) state_.cursor_known = true;
-  state_.next_known = true;
-  state_.cursor_row = row;
-  state_.cursor_column = column;
+  if (again) {
+    Rendition used[kMaxRewrite];
+    Rewrite(column, rendition, std::string::npos, &pen_.modes, used, out);
+    for (int k = 0; k < gap; ++k) Overwrite(row, pen_.cursor_column + k).rendition = used[k];
+  } else {
+    out->Add(way);
+    out->Add(codes);
+    pen_.modes = moved;
+  }
+  if (!there) pen_.cursor_known = true;
+  pen_.next_known = true;
+  pen_.cursor_row = row;
+  pen_.cursor_column = column;
 }
 
-int ScreenWriter::EraseBlanks(const Picture& picture, int row, int column,
-                              const Rendition& rendition, std::string* out) {
+int ScreenWriter::EraseBlanks(const Picture& picture, const OutCell* cells, int row, int column,
+                              const Rendition& rendition, Output* out) {
   const OutCell blank{' ', rendition};
-  if (!PlainBlank(picture.At(row, column))) return 0;
-  if (!state_.cursor_known || !Erasable(rendition)) return 0;
+  if (!PlainBlank(cells[column])) return 0;
+  if (!pen_.cursor_known || !Erasable(rendition)) return 0;
   int end = column;
   int last_changed = column;
-  while (end < picture.width && LooksSame(picture.At(row, end), blank)) {
-    if (!LooksSame(state_.shown.At(row, end), blank)) last_changed = end;
+  while (end < picture.width && LooksSame(cells[end], blank)) {
+    if (!LooksSame(shown_.At(row, end), blank)) last_changed = end;
     ++end;
   }
   const int count = last_changed - column + 1;
-  std::string best;
+  const std::string* best = nullptr;
   size_t best_cost = static_cast<size_t>(count);  // writing the blanks
   if (end == picture.width && !codes_.erase_line.empty() && codes_.erase_line.size() < best_cost) {
-    best = codes_.erase_line;
-    best_cost = best.size();
+    best = &codes_.erase_line;
+    best_cost = best->size();
   }
-  if (codes_.erase) {
+  if (erase_) {
     // Erasing leaves the cursor where it is; writing would have moved it past the blanks.
-    std::string code = codes_.erase(count);
+    const std::string& code = erase_(count);
     size_t cost = code.size();
-    if (column + count < picture.width) cost += Movement(row, column + count).size();
+    if (column + count < picture.width && cost < best_cost) {
+      cost += Movement(row, column + count).size;
+    }
     if (cost < best_cost) {
-      best = std::move(code);
+      best = &code;
       best_cost = cost;
     }
   }
-  if (best.empty()) return 0;
-  *out += best;
-  for (int k = column; k < column + count; ++k) state_.shown.At(row, k) = blank;
+  if (best == nullptr || best->empty()) return 0;
+  out->Add(*best);
+  for (int k = column; k < column + count; ++k) Overwrite(row, k) = blank;
   return count;
 }
 
-Rendition ScreenWriter::BlankRendition(const Picture& picture, int row, int column) const {
+Rendition ScreenWriter::BlankRendition(const Picture& picture, const OutCell* cells, int row,
+                                       int column) {
   constexpr int kLookAhead = 8;
-  const Rendition& wanted = picture.At(row, column).rendition;
+  const Rendition& wanted = cells[column].rendition;
   // The next cell to be written on the row that is not a blank, if it comes soon.
   std::optional<Rendition> next;
   for (int k = column + 1; k < picture.width && k <= column + kLookAhead; ++k) {
-    const OutCell& cell = picture.At(row, k);
-    if (PlainBlank(cell) || LooksSame(cell, state_.shown.At(row, k))) continue;
+    const OutCell& cell = cells[k];
+    if (PlainBlank(cell) || LooksSame(cell, shown_.At(row, k))) continue;
     next = cell.rendition;
     break;
   }
-  std::vector<Rendition> candidates = {wanted};
-  if (state_.modes.rendition && PlainBlank(*state_.modes.rendition)) {
-    Rendition now = *state_.modes.rendition;
-    now.line_drawing = state_.modes.line_drawing.value_or(false);
+  Rendition candidates[3] = {wanted};
+  int count = 1;
+  if (pen_.modes.rendition && PlainBlank(*pen_.modes.rendition)) {
+    Rendition now = *pen_.modes.rendition;
+    now.line_drawing = pen_.modes.line_drawing.value_or(false);
     if (now.background == wanted.background) {
-      candidates.push_back(now);
+      candidates[count++] = now;
     } else if (wanted.background >= 0) {
       now.background = wanted.background;
-      candidates.push_back(now);
+      candidates[count++] = now;
     }
   }
   if (next && PlainBlank(*next) && next->background == wanted.background) {
-    candidates.push_back(*next);
+    candidates[count++] = *next;
   }
   Rendition best = wanted;
   size_t best_cost = std::string::npos;
-  for (const Rendition& candidate : candidates) {
-    Modes modes = state_.modes;
-    size_t cost = RenditionCodes(candidate, &modes).size();
+  for (int i = 0; i < count; ++i) {
+    Modes modes = pen_.modes;
+    size_t cost = RenditionCodes(candidates[i], &modes).size();
     if (next) cost += RenditionCodes(*next, &modes).size();
     if (cost < best_cost) {
-      best = candidate;
+      best = candidates[i];
       best_cost = cost;
     }
   }
@@ -318,32 +471,37 @@ Rendition ScreenWriter::BlankRendition(const Picture& picture, int row, int colu
 }
 
 void ScreenWriter::Advance(int row, int column) {
-  if (column + 1 < state_.shown.width) {
-    state_.next_known = state_.cursor_known = true;
-    state_.cursor_row = row;
-    state_.cursor_column = column + 1;
+  if (column + 1 < shown_.width) {
+    pen_.next_known = pen_.cursor_known = true;
+    pen_.cursor_row = row;
+    pen_.cursor_column = column + 1;
     return;
   }
   // At the right margin terminals differ in where the cursor is; with automatic margins the
   // next character goes to the start of the next row all the same.
-  state_.cursor_known = false;
-  state_.next_known = codes_.auto_margins && row + 1 < state_.shown.height;
-  state_.cursor_row = row + 1;
-  state_.cursor_column = 0;
+  pen_.cursor_known = false;
+  pen_.next_known = codes_.auto_margins && row + 1 < shown_.height;
+  pen_.cursor_row = row + 1;
+  pen_.cursor_column = 0;
 }
 
 std::string ScreenWriter::Clear(const Picture& picture) {
   // Clear in the commonest rendition where clearing fills in colour; then only the cells
   // that differ from it need sending.
   std::vector<std::pair<Rendition, int>> counts;
+  size_t last = 0;  // blanks come in runs: the kind of the last one first
   for (const OutCell& cell : picture.cells) {
     if (cell.ch != ' ') continue;
-    auto it = counts.begin();
-    while (it != counts.end() && !(it->first == cell.rendition)) ++it;
-    if (it == counts.end()) {
+    if (last < counts.size() && SameRendition(counts[last].first, cell.rendition)) {
+      ++counts[last].second;
+      continue;
+    }
+    last = 0;
+    while (last < counts.size() && !SameRendition(counts[last].first, cell.rendition)) ++last;
+    if (last == counts.size()) {
       counts.emplace_back(cell.rendition, 1);
     } else {
-      ++it->second;
+      ++counts[last].second;
     }
   }
   Rendition fill;
@@ -354,27 +512,33 @@ std::string ScreenWriter::Clear(const Picture& picture) {
     }
     if (!best->first.reverse && !best->first.underline) fill = WithoutLineDrawing(best->first);
   }
-  std::string out = RenditionCodes(fill, &state_.modes) + codes_.clear;
-  state_.shown = Picture(picture.width, picture.height, OutCell{' ', fill});
-  state_.next_known = state_.cursor_known = true;
-  state_.cursor_row = state_.cursor_column = 0;
+  std::string out = RenditionCodes(fill, &pen_.modes) + codes_.clear;
+  shown_.width = picture.width;
+  shown_.height = picture.height;
+  shown_.cells.assign(picture.cells.size(), OutCell{' ', fill});
+  pen_.next_known = pen_.cursor_known = true;
+  pen_.cursor_row = pen_.cursor_column = 0;
   full_ = false;
   return out;
 }
 
-std::vector<std::vector<int>> ScreenWriter::Islands(const Picture& picture) const {
+void ScreenWriter::Islands(const Picture& picture) {
   constexpr int kLongest = 8;
   constexpr size_t kKinds = 8;
   std::vector<std::pair<Rendition, std::vector<int>>> kinds;
   for (int row = 0; row < picture.height; ++row) {
+    const OutCell* cells = &picture.cells[static_cast<size_t>(row) * picture.width];
+    const OutCell* shown = &shown_.cells[static_cast<size_t>(row) * picture.width];
     for (int column = 0, end = 0; column < picture.width; column = end) {
-      const Rendition& rendition = picture.At(row, column).rendition;
-      bool changed = false;
-      for (end = column; end < picture.width && picture.At(row, end).rendition == rendition;
-           ++end) {
-        changed = changed || !LooksSame(picture.At(row, end), state_.shown.At(row, end));
+      const Rendition& rendition = cells[column].rendition;
+      for (end = column + 1;
+           end < picture.width && SameRendition(cells[end].rendition, rendition);) {
+        ++end;
       }
-      if (!changed || end - column > kLongest) continue;
+      if (end - column > kLongest) continue;
+      bool changed = false;
+      for (int k = column; k < end && !changed; ++k) changed = !LooksSame(cells[k], shown[k]);
+      if (!changed) continue;
       auto kind = kinds.begin();
       while (kind != kinds.end() && !(kind->first == rendition)) ++kind;
       if (kind == kinds.end()) kind = kinds.insert(kinds.end(), {rendition, {}});
@@ -383,147 +547,247 @@ std::vector<std::vector<int>> ScreenWriter::Islands(const Picture& picture) cons
   }
   std::stable_sort(kinds.begin(), kinds.end(),
                    [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
-  std::vector<std::vector<int>> islands;
+  islands_.clear();
   for (auto& kind : kinds) {
-    if (islands.size() == kKinds) break;
-    islands.push_back(std::move(kind.second));
-  }
-  return islands;
-}
-
-void ScreenWriter::FirstPass(const Picture& picture, const std::vector<bool>& deferred,
-                             Picture* first) const {
-  *first = picture;
-  for (int row = 0; row < picture.height; ++row) {
-    for (int column = 0; column < picture.width; ++column) {
-      if (!deferred[row * picture.width + column]) continue;
-      OutCell& cell = first->At(row, column);
-      const bool after_written =
-          column > 0 && !LooksSame(first->At(row, column - 1), state_.shown.At(row, column - 1));
-      cell = after_written ? OutCell{' ', first->At(row, column - 1).rendition}
-                           : state_.shown.At(row, column);
-    }
+    if (islands_.size() == kKinds) break;
+    islands_.push_back(std::move(kind.second));
   }
 }
 
-int ScreenWriter::RepeatRun(const Picture& picture, int row, int column, std::string* out) {
-  const OutCell& cell = state_.shown.At(row, column);
+const OutCell* ScreenWriter::FirstPassRow(const Picture& picture,
+                                          const std::vector<uint8_t>& deferred, int row) {
+  if (!AnyDeferred(picture, deferred, row)) return RowOf(picture, row);
+  const size_t start = static_cast<size_t>(row) * picture.width;
+  first_row_.assign(picture.cells.begin() + start, picture.cells.begin() + start + picture.width);
+  for (int column = 0; column < picture.width; ++column) {
+    if (!deferred[start + column]) continue;
+    const bool after_written =
+        column > 0 && !LooksSame(first_row_[column - 1], shown_.At(row, column - 1));
+    first_row_[column] =
+        after_written ? OutCell{' ', first_row_[column - 1].rendition} : shown_.At(row, column);
+  }
+  return first_row_.data();
+}
+
+int ScreenWriter::RepeatRun(const Picture& picture, const OutCell* cells, int row, int column,
+                            Output* out) {
+  const OutCell cell = shown_.At(row, column);
   // Only ASCII is repeated: terminals that take rep for a character of several bytes
   // (tmux 3.3 among them) repeat nothing, and all after it would stand too far left.
-  if (!codes_.repeat || cell.rendition.line_drawing || cell.ch >= 0x80) return column;
+  if (!repeat_ || cell.rendition.line_drawing || cell.ch >= 0x80) return column;
   const bool last_row = row == picture.height - 1;
   const int limit = last_row && !codes_.last_cell_safe ? picture.width - 1 : picture.width;
   int last_changed = column;
-  for (int end = column + 1; end < limit && LooksSame(picture.At(row, end), cell); ++end) {
-    if (!LooksSame(state_.shown.At(row, end), cell)) last_changed = end;
+  for (int end = column + 1; end < limit && LooksSame(cells[end], cell); ++end) {
+    if (!LooksSame(shown_.At(row, end), cell)) last_changed = end;
   }
   const int more = last_changed - column;
   if (more == 0) return column;
-  std::string code = codes_.repeat(more);
-  std::string glyph;
-  PutGlyph(cell.ch, &glyph);
-  if (code.empty() || code.size() >= glyph.size() * static_cast<size_t>(more)) return column;
-  *out += code;
-  for (int k = column + 1; k <= last_changed; ++k) state_.shown.At(row, k) = cell;
+  const std::string& code = repeat_(more);
+  // An ASCII character is one byte, written out `more` times.
+  if (code.empty() || code.size() >= static_cast<size_t>(more)) return column;
+  out->Add(code);
+  for (int k = column + 1; k <= last_changed; ++k) Overwrite(row, k) = cell;
   Advance(row, last_changed);
   return last_changed;
 }
 
-void ScreenWriter::WriteCells(const Picture& picture, size_t limit, std::string* out) {
-  for (int row = 0; row < picture.height; ++row) {
-    for (int column = 0; column < picture.width; ++column) {
-      if (out->size() >= limit) return;
-      if (LooksSame(picture.At(row, column), state_.shown.At(row, column))) continue;
-      const bool last_row = row == picture.height - 1;
-      if (last_row && column == picture.width - 1 && !codes_.last_cell_safe) continue;
-      OutCell cell = picture.At(row, column);
-      if (PlainBlank(cell)) cell.rendition = BlankRendition(picture, row, column);
-      Reach(row, column, cell.rendition, false, out);
-      if (const int erased = EraseBlanks(picture, row, column, cell.rendition, out)) {
-        column += erased - 1;
-        continue;
-      }
-      PutGlyph(cell.ch, out);
-      state_.shown.At(row, column) = cell;
-      Advance(row, column);
-      column = RepeatRun(picture, row, column, out);
+bool ScreenWriter::WriteRow(const Picture& picture, const OutCell* cells, int row, size_t limit,
+                            Output* out) {
+  const bool last_row = row == picture.height - 1;
+  for (int column = 0; column < picture.width; ++column) {
+    if (out->size() >= limit) return false;
+    if (LooksSame(cells[column], shown_.At(row, column))) continue;
+    if (last_row && column == picture.width - 1 && !codes_.last_cell_safe) continue;
+    OutCell cell = cells[column];
+    if (PlainBlank(cell)) cell.rendition = BlankRendition(picture, cells, row, column);
+    Reach(row, column, cell.rendition, false, out);
+    if (const int erased = EraseBlanks(picture, cells, row, column, cell.rendition, out)) {
+      column += erased - 1;
+      continue;
     }
+    out->Glyph(cell.ch, codes_.utf8);
+    Overwrite(row, column) = cell;
+    Advance(row, column);
+    column = RepeatRun(picture, cells, row, column, out);
   }
+  return true;
 }
 
-void ScreenWriter::PlaceCursor(const Picture& picture, std::string* out) {
+void ScreenWriter::PlaceCursor(const Picture& picture, Output* out) {
   if (!picture.cursor_visible) return;
   const int row = picture.cursor_row;
   const int column = picture.cursor_column;
   const bool inside = row >= 0 && row < picture.height && column >= 0 && column < picture.width;
-  const bool there =
-      state_.cursor_known && state_.cursor_row == row && state_.cursor_column == column;
+  const bool there = pen_.cursor_known && pen_.cursor_row == row && pen_.cursor_column == column;
   // Right after a character just written, typing most likely goes on in its rendition.
-  const bool typing = there && inside && column > 0 && state_.shown.At(row, column - 1).ch != ' ';
+  const bool typing = there && inside && column > 0 && shown_.At(row, column - 1).ch != ' ';
   if (inside && !typing) {
     // Elsewhere what is typed next goes under the cursor, in that cell's colours and never
     // from the line-drawing set: set them now, so that a typed character costs the
     // character alone.
     Reach(row, column, WithoutLineDrawing(picture.At(row, column).rendition), true, out);
   } else {
-    if (!there) *out += Movement(row, column);
-    state_.next_known = state_.cursor_known = true;
-    state_.cursor_row = row;
-    state_.cursor_column = column;
+    if (!there) out->Add(Movement(row, column));
+    pen_.next_known = pen_.cursor_known = true;
+    pen_.cursor_row = row;
+    pen_.cursor_column = column;
   }
-  if (state_.cursor_visible != true) {
-    *out += codes_.show_cursor;
-    state_.cursor_visible = true;
+  if (pen_.cursor_visible != true) {
+    out->Add(codes_.show_cursor);
+    pen_.cursor_visible = true;
   }
 }
 
-std::string ScreenWriter::Draw(const Picture& picture, const std::vector<bool>& deferred,
-                               size_t limit) {
-  std::string out;
-  if (std::find(deferred.begin(), deferred.end(), true) != deferred.end()) {
-    FirstPass(picture, deferred, &first_pass_);
-    WriteCells(first_pass_, limit, &out);
+void ScreenWriter::Draw(const Picture& picture, const std::vector<uint8_t>* deferred, Output* out,
+                        DrawRecord* record) {
+  for (int pass = deferred != nullptr ? 1 : 2; pass <= 2; ++pass) {
+    for (int row = 0; row < picture.height; ++row) {
+      const OutCell* cells = RowOf(picture, row);
+      if (pass == 1) {
+        cells = FirstPassRow(picture, *deferred, row);
+      } else if (deferred != nullptr && !AnyDeferred(picture, *deferred, row)) {
+        continue;  // nothing deferred on the row: all written in the first pass
+      }
+      const Pen before = pen_;
+      const size_t start = out->size();
+      WriteRow(picture, cells, row, std::string::npos, out);
+      if (record != nullptr) {
+        (pass == 1 || deferred == nullptr ? record->first : record->second)[row] = {
+            before, pen_, out->size() - start};
+      }
+    }
   }
-  WriteCells(picture, limit, &out);
-  if (out.size() >= limit) return out;
-  PlaceCursor(picture, &out);
-  return out;
+  PlaceCursor(picture, out);
+}
+
+size_t ScreenWriter::Try(const Picture& picture, size_t limit) {
+  // The cursor's row is drawn in any case: placing the cursor reads what it shows.
+  const int cursor_row = picture.cursor_visible ? picture.cursor_row : -1;
+  Output count(nullptr);
+  for (int row = 0; row < picture.height; ++row) {
+    const RowPass& known = best_.first[row];
+    RowPass& now = try_.first[row];
+    same_rows_[row] = !island_rows_[row] && pen_ == known.before;
+    drawn_rows_[row] = !same_rows_[row] || row == cursor_row;
+    if (!drawn_rows_[row]) {
+      now = known;
+      count.Skip(known.bytes);
+      pen_ = known.after;
+      continue;
+    }
+    now.before = pen_;
+    const size_t start = count.size();
+    if (!WriteRow(picture, FirstPassRow(picture, trial_, row), row, limit, &count)) return limit;
+    now.after = pen_;
+    now.bytes = count.size() - start;
+  }
+  for (int row = 0; row < picture.height; ++row) {
+    const OutCell* cells = RowOf(picture, row);
+    if (!AnyDeferred(picture, trial_, row)) continue;  // all written in the first pass
+    const RowPass& known = best_.second[row];
+    RowPass& now = try_.second[row];
+    if (same_rows_[row] && row != cursor_row && pen_ == known.before) {
+      now = known;
+      count.Skip(known.bytes);
+      pen_ = known.after;
+      continue;
+    }
+    if (!drawn_rows_[row]) {
+      // The first pass on the row was skipped: what it left is needed now.
+      const Pen pen = pen_;
+      pen_ = best_.first[row].before;
+      Output ignored(nullptr);
+      WriteRow(picture, FirstPassRow(picture, trial_, row), row, std::string::npos, &ignored);
+      pen_ = pen;
+    }
+    now.before = pen_;
+    const size_t start = count.size();
+    if (!WriteRow(picture, cells, row, limit, &count)) return limit;
+    now.after = pen_;
+    now.bytes = count.size() - start;
+  }
+  if (count.size() < limit) PlaceCursor(picture, &count);
+  return count.size();
+}
+
+bool ScreenWriter::Unchanged(const Picture& picture, const DrawnCursor& cursor) const {
+  if (full_ || picture.width != shown_.width || picture.height != shown_.height) return false;
+  if (!(cursor == drawn_cursor_)) return false;
+  const size_t corner = picture.cells.size() - 1;  // never written where that scrolls
+  for (size_t i = 0; i < picture.cells.size(); ++i) {
+    if (!LooksSame(picture.cells[i], shown_.cells[i]) && (i != corner || codes_.last_cell_safe)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string ScreenWriter::Update(const Picture& picture) {
+  DrawnCursor cursor{picture.cursor_visible, picture.cursor_row, picture.cursor_column, {}};
+  const bool inside = picture.cursor_row >= 0 && picture.cursor_row < picture.height &&
+                      picture.cursor_column >= 0 && picture.cursor_column < picture.width;
+  if (cursor.visible && inside) cursor.rendition = picture.At(cursor.row, cursor.column).rendition;
+  // The same picture again changes nothing: no cell to write, the cursor where it is, in
+  // the colours it was given.
+  if (Unchanged(picture, cursor)) return std::string();
+  drawn_cursor_ = cursor;
+
   std::string out;
-  if (picture.width != state_.shown.width || picture.height != state_.shown.height) full_ = true;
-  if (!picture.cursor_visible && state_.cursor_visible != false && !codes_.hide_cursor.empty()) {
+  if (picture.width != shown_.width || picture.height != shown_.height) full_ = true;
+  if (!picture.cursor_visible && pen_.cursor_visible != false && !codes_.hide_cursor.empty()) {
     out += codes_.hide_cursor;
-    state_.cursor_visible = false;
+    pen_.cursor_visible = false;
   }
   if (full_) out += Clear(picture);
   // Row by row first; then with the islands of one rendition after another left for the
-  // second pass, each kept where it makes the whole shorter. Every try starts from the
-  // state the update found (kept in before_); where the last try was not the best, the
-  // best is drawn once more for its state. The bytes only grow as a try goes on, so a try
-  // is given up once it is as long as the best: it could not have been taken.
-  const std::vector<std::vector<int>> islands = Islands(picture);
-  std::vector<bool> deferred(picture.cells.size(), false);
-  if (!islands.empty()) before_ = state_;
-  std::string drawn = Draw(picture, deferred);
-  bool best_drawn_last = true;
-  for (const std::vector<int>& island : islands) {
-    std::vector<bool> more = deferred;
-    for (const int cell : island) more[cell] = true;
-    state_ = before_;
-    std::string bytes = Draw(picture, more, drawn.size());
-    best_drawn_last = bytes.size() < drawn.size();
-    if (best_drawn_last) {
-      drawn = std::move(bytes);
-      deferred = std::move(more);
+  // second pass, each kept where it makes the whole shorter. The tries are counted, not
+  // written, each from the state the update found, and what a try wrote over is put back
+  // after it; the best is then written. The bytes only grow as a try goes on, so a try is
+  // given up once it is as long as the best: it could not have been taken.
+  Islands(picture);
+  Output bytes(&out);
+  if (islands_.empty()) {
+    Draw(picture, nullptr, &bytes);
+    return out;
+  }
+  const Pen before = pen_;
+  const size_t rows = static_cast<size_t>(picture.height);
+  for (DrawRecord* record : {&best_, &try_}) {
+    record->first.resize(rows);
+    record->second.resize(rows);
+  }
+  island_rows_.resize(rows);
+  same_rows_.resize(rows);
+  drawn_rows_.resize(rows);
+  trying_ = true;
+  Output plain(nullptr);
+  Draw(picture, nullptr, &plain, &best_);
+  Restore();
+  pen_ = before;
+  size_t best = plain.size();
+  bool deferring = false;
+  deferred_.assign(picture.cells.size(), 0);
+  for (const std::vector<int>& island : islands_) {
+    trial_ = deferred_;
+    std::fill(island_rows_.begin(), island_rows_.end(), 0);
+    for (const int cell : island) {
+      trial_[cell] = 1;
+      island_rows_[cell / picture.width] = 1;
+    }
+    const size_t size = Try(picture, best);
+    Restore();
+    pen_ = before;
+    if (size < best) {
+      best = size;
+      deferred_.swap(trial_);
+      std::swap(best_, try_);
+      deferring = true;
     }
   }
-  if (!best_drawn_last) {
-    state_ = before_;
-    Draw(picture, deferred);
-  }
-  return out + drawn;
+  trying_ = false;
+  Draw(picture, deferring ? &deferred_ : nullptr, &bytes);
+  return out;
 }
 
 }  // namespace telvora

@@ -115,6 +115,55 @@ TEST(ScreenWriter, AttributesOffMeanAResetAndTheColoursAgain) {
   EXPECT_EQ(writer.Update(picture), "HRCLRbF1B2aRF1B2bRvcRd");
 }
 
+// A picture drawn already sends nothing, at once; but a cursor cell in other colours that
+// look the same (a blank's foreground) still has them selected for what is typed next.
+TEST(ScreenWriter, SamePictureAgainSendsOnlyWhatTheTerminalLacks) {
+  TerminalCodes codes = Codes();
+  codes.erase_in_colour = true;
+  ScreenWriter writer(codes);
+  Picture picture(10, 3, OutCell{' ', Colours(4, 2)});
+  Put(&picture, 1, 2, "ab  ", Colours(0, 7));
+  picture.cursor_visible = true;
+  picture.cursor_row = 1;
+  picture.cursor_column = 5;
+  EXPECT_EQ(writer.Update(picture), "RF4B2CLR<1,2>F0B7ab  \r>5S");
+  EXPECT_EQ(writer.Update(picture), "");
+  struct Case {
+    const char* what;
+    std::function<void(Picture*)> change;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a blank in another foreground elsewhere",
+       [](Picture* p) { Put(p, 2, 0, " ", Colours(5, 2)); }, ""},
+      {"the blank under the cursor in another foreground",
+       [](Picture* p) { Put(p, 1, 5, " ", Colours(3, 7)); }, "F3"},
+      {"the cursor hidden", [](Picture* p) { p->cursor_visible = false; }, "H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Picture changed = picture;
+    c.change(&changed);
+    EXPECT_EQ(writer.Update(changed), c.expected);
+    EXPECT_EQ(writer.Update(changed), "");
+    writer.Update(picture);
+  }
+  writer.Invalidate();
+  EXPECT_EQ(writer.Update(picture), "F4B2CLR<1,2>F0B7ab  \r>5");
+}
+
+// A cursor placed left of the picture leaves no cells between it and the next one written:
+// none are read to be written again (there are none to read).
+TEST(ScreenWriter, CursorLeftOfThePictureHasNoCellsToWriteAgain) {
+  ScreenWriter writer(Codes());
+  Picture picture(10, 3);
+  picture.cursor_visible = true;
+  picture.cursor_column = -1;
+  EXPECT_EQ(writer.Update(picture), "RCLR\r>-1S");
+  Put(&picture, 0, 1, "x", Rendition{});
+  EXPECT_EQ(writer.Update(picture), ">2x\r>-1");
+}
+
 // Underlines come from the monochrome look (key boxes, labels): the next cell without one
 // must not inherit it.
 TEST(ScreenWriter, UnderlineEndsWhereTheNextCellHasNone) {
