@@ -390,11 +390,14 @@ void TtyTerminal::AskCodes() {
 void TtyTerminal::AwaitCodes() {
   if (!probe_) return;
   // The wait ends as soon as every answer is in; a signal ends it too, for the event loop
-  // to deal with. Answers that come later are still taken out of the input.
+  // to deal with. Past the deadline (a long load) what has come is still taken; answers
+  // that come later are taken out of the input as they arrive.
   std::string keys;
-  for (uint64_t now = NowMs(); answers_.awaited() > 0 && now < probe_deadline_; now = NowMs()) {
+  while (answers_.awaited() > 0) {
+    const uint64_t now = NowMs();
+    const int wait = now < probe_deadline_ ? static_cast<int>(probe_deadline_ - now) : 0;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(fds, 2, static_cast<int>(probe_deadline_ - now));
+    const int ready = poll(fds, 2, wait);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (fds[1].revents & POLLIN) || !(fds[0].revents & POLLIN)) break;
     char buffer[256];
