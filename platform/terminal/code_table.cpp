@@ -41,4 +41,43 @@ void PlaceCode::Grow() {
   }
 }
 
+size_t LeastExpansion(std::string_view capability) {
+  if (capability.find("$<") != std::string_view::npos) return 0;
+  size_t least = 0;
+  for (size_t at = 0; at < capability.size(); ++at) {
+    if (capability[at] != '%') {
+      ++least;
+      continue;
+    }
+    if (++at == capability.size()) return 0;
+    const char c = capability[at];
+    if (c == '%') {
+      ++least;
+    } else if (c == 'p' || c == 'P' || c == 'g') {
+      ++at;  // the parameter's number or the variable's letter
+    } else if (c == '\'') {
+      at += 2;  // a character and its closing quote
+    } else if (c == '{') {
+      at = capability.find('}', at);
+      if (at == std::string_view::npos) return 0;
+    } else if (std::string_view("i+-*/m&|^=<>AO!~l").find(c) != std::string_view::npos) {
+      // arithmetic and the like: nothing written
+    } else {
+      // A number printed, with its flags and width: at least one digit; a precision may
+      // print none. Anything else (%c, %s, %?) cannot be told.
+      size_t end = at;
+      if (end < capability.size() && capability[end] == ':') ++end;
+      while (end < capability.size() &&
+             std::string_view("-+# 0123456789").find(capability[end]) != std::string_view::npos)
+        ++end;
+      if (end >= capability.size() ||
+          std::string_view("doxX").find(capability[end]) == std::string_view::npos)
+        return 0;
+      ++least;
+      at = end;
+    }
+  }
+  return least;
+}
+
 }  // namespace telvora

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,5 +62,10 @@ class PlaceCode {
   std::deque<std::string> made_;
   std::vector<Slot> slots_;  // a power of two, at most half full
 };
+
+// The fewest bytes a terminfo string with numbers ever expands to, by what it writes
+// whatever its numbers: its plain characters and one digit for each number it prints; 0
+// where that cannot be told (conditionals, strings, characters made of numbers, padding).
+size_t LeastExpansion(std::string_view capability);
 
 }  // namespace telvora

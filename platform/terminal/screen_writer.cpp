@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -278,12 +279,15 @@ ScreenWriter::Change ScreenWriter::WorkOutChange(const Rendition& wanted, Modes 
 }
 
 ScreenWriter::Way ScreenWriter::Movement(int row, int column) {
-  Way best;
-  if (move_) best.Then(move_(row, column));
-  if (row == 0 && column == 0 && !codes_.home.empty() && codes_.home.size() < best.size) {
-    best = Way().Then(codes_.home);
-  }
-  if (!pen_.cursor_known) return best;
+  const bool home = row == 0 && column == 0 && !codes_.home.empty();
+  // The absolute move, or home where that is shorter.
+  auto absolute = [&] {
+    Way best;
+    if (move_) best.Then(move_(row, column));
+    if (home && codes_.home.size() < best.size) best = Way().Then(codes_.home);
+    return best;
+  };
+  if (!pen_.cursor_known) return absolute();
   if (row == pen_.cursor_row && column == pen_.cursor_column) return Way();
 
   // The ways along the column and along the row, each at most two codes; the pair of them
@@ -313,17 +317,24 @@ ScreenWriter::Way ScreenWriter::Movement(int row, int column) {
     if (column_) horizontal[horizontals++] = Way().Then(column_(column));
   }
   int best_v = -1, best_h = -1;
-  size_t best_size = best.size;
+  size_t pair_size = std::numeric_limits<size_t>::max();
   for (int v = 0; v < verticals; ++v) {
     for (int h = 0; h < horizontals; ++h) {
-      if (vertical[v].size + horizontal[h].size < best_size) {
-        best_size = vertical[v].size + horizontal[h].size;
+      if (vertical[v].size + horizontal[h].size < pair_size) {
+        pair_size = vertical[v].size + horizontal[h].size;
         best_v = v;
         best_h = h;
       }
     }
   }
-  if (best_v < 0) return best;
+  // The absolute move wins a tie; it is made only where it could win, so that a jump along a
+  // row costs no terminal string for a place it will not use.
+  if (best_v >= 0 && move_ && pair_size < codes_.move_least) {
+    if (home && codes_.home.size() <= pair_size) return Way().Then(codes_.home);
+    return vertical[best_v].Then(horizontal[best_h]);
+  }
+  const Way best = absolute();
+  if (best_v < 0 || pair_size >= best.size) return best;
   return vertical[best_v].Then(horizontal[best_h]);
 }
 

@@ -62,9 +62,10 @@ struct Picture {
 // that the terminal line turns into a return and a line feed is not a `down1`).
 struct TerminalCodes {
   std::function<std::string(int row, int column)> move;  // from 0
-  std::string home;                                      // to the top-left cell
-  std::function<std::string(int column)> column;         // to a column of the row, from 0
-  std::function<std::string(int row)> row;               // to a row, the column kept
+  size_t move_least = 0;                          // no `move` is shorter than this (0: not known)
+  std::string home;                               // to the top-left cell
+  std::function<std::string(int column)> column;  // to a column of the row, from 0
+  std::function<std::string(int row)> row;        // to a row, the column kept
   std::function<std::string(int count)> right, left, up, down;
   std::string right1, left1, up1, down1;  // one step
   std::string carriage_return;

@@ -34,6 +34,7 @@ int del_curterm(struct term* terminal);
 #include "platform/events/event_queue.h"
 #include "platform/posix/posix_files.h"
 #include "platform/terminal/cell_look.h"
+#include "platform/terminal/code_table.h"
 #include "platform/terminal/codes_probe.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/position_answers.h"
@@ -459,6 +460,7 @@ TerminalCodes TtyTerminal::ClaimedCodes() const {
   codes.move = [move](int row, int column) {
     return move(static_cast<uint32_t>(row) << 16 | static_cast<uint32_t>(column));
   };
+  codes.move_least = LeastExpansion(cup);
   codes.home = ExpandedCapability("home");
   codes.column = WithParameter("hpa");
   codes.row = WithParameter("vpa");
