@@ -29,7 +29,6 @@ int del_curterm(struct term* terminal);
 #include <cwchar>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 
 #include "platform/events/event_queue.h"
 #include "platform/posix/posix_files.h"
@@ -86,22 +85,12 @@ std::string Expanded(const char* capability) {
 std::string ExpandedCapability(const char* name) {
   return Expanded(tigetstr(name));
 }
-// `expand` with each result kept once made: the writer weighs several moves for every jump,
-// and tiparm reads the capability's whole program each time.
-template <typename Key>
-std::function<std::string(Key)> Remembered(std::function<std::string(Key)> expand) {
-  auto known = std::make_shared<std::unordered_map<Key, std::string>>();
-  return [expand = std::move(expand), known](Key key) {
-    const auto [at, fresh] = known->try_emplace(key);
-    if (fresh) at->second = expand(key);
-    return at->second;
-  };
-}
 // A parameterised capability, or nullptr when the terminal lacks it.
 std::function<std::string(int)> WithParameter(const char* name) {
   const std::string capability = Capability(name);
   if (capability.empty()) return nullptr;
-  return Remembered<int>([capability](int n) { return Expanded(tiparm(capability.c_str(), n)); });
+  // The writer keeps each string it has asked for: tiparm reads the whole program each time.
+  return [capability](int n) { return Expanded(tiparm(capability.c_str(), n)); };
 }
 // A colour's code by terminfo's `name` (setaf, setab) for a palette number; for a red,
 // green and blue of its own, ESC [ `select` ; 2 ; r ; g ; b m.
@@ -453,13 +442,7 @@ TerminalForms TtyTerminal::Forms() const {
 TerminalCodes TtyTerminal::ClaimedCodes() const {
   TerminalCodes codes;
   const std::string cup = Capability("cup");
-  // Row and column in one key: neither reaches 2^16 (a window's size is 16 bits).
-  const auto move = Remembered<uint32_t>([cup](uint32_t at) {
-    return Expanded(tiparm(cup.c_str(), static_cast<int>(at >> 16), static_cast<int>(at & 0xFFFF)));
-  });
-  codes.move = [move](int row, int column) {
-    return move(static_cast<uint32_t>(row) << 16 | static_cast<uint32_t>(column));
-  };
+  codes.move = [cup](int row, int column) { return Expanded(tiparm(cup.c_str(), row, column)); };
   codes.move_least = LeastExpansion(cup);
   codes.home = ExpandedCapability("home");
   codes.column = WithParameter("hpa");
@@ -493,10 +476,10 @@ TerminalCodes TtyTerminal::ClaimedCodes() const {
   // rep sends a character and repeats it; the repetition alone follows a character written.
   const std::string rep = Capability("rep");
   if (!rep.empty()) {
-    codes.repeat = Remembered<int>([rep](int count) {
+    codes.repeat = [rep](int count) {
       std::string both = Expanded(tiparm(rep.c_str(), 'x', count + 1));
       return both.size() > 1 && both[0] == 'x' ? both.substr(1) : std::string();
-    });
+    };
   }
   codes.hide_cursor = ExpandedCapability("civis");
   codes.show_cursor = ExpandedCapability("cnorm");
