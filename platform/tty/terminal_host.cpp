@@ -163,6 +163,8 @@ constexpr std::string_view kCursorReset = "\x1b[0 q";
 constexpr int kEndingGraceMs = 250;
 // How long start-up waits at most for the answers to the probe of the terminal's codes.
 constexpr int kProbeWaitMs = 150;
+// Keys typed during that wait that are held for the decoder at most.
+constexpr size_t kProbeKeysHeld = 4096;
 // The keys the host takes for itself.
 constexpr uint8_t kCtrlL = 12, kCtrlZ = 26;
 
@@ -380,20 +382,22 @@ void TtyTerminal::AskCodes() {
 void TtyTerminal::AwaitCodes() {
   if (!probe_) return;
   // The wait ends as soon as every answer is in; a signal ends it too, for the event loop
-  // to deal with. Past the deadline (a long load) what has come is still taken; answers
-  // that come later are taken out of the input as they arrive.
+  // to deal with. Past the deadline (a long load) what has come is still read once; answers
+  // that come later are taken out of the input as they arrive. Input that floods in
+  // meanwhile ends the wait too: the event loop takes the rest as it takes keys.
   std::string keys;
-  while (answers_.awaited() > 0) {
+  while (answers_.awaited() > 0 && keys.size() < kProbeKeysHeld) {
     const uint64_t now = NowMs();
-    const int wait = now < probe_deadline_ ? static_cast<int>(probe_deadline_ - now) : 0;
+    const bool late = now >= probe_deadline_;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(fds, 2, wait);
+    const int ready = poll(fds, 2, late ? 0 : static_cast<int>(probe_deadline_ - now));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (fds[1].revents & POLLIN) || !(fds[0].revents & POLLIN)) break;
     char buffer[256];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n <= 0) break;  // the event loop finds the terminal gone
     answers_.Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs(), &keys);
+    if (late) break;
   }
   proven_ = probe_->Judge(answers_.TakeAnswers());
   probe_.reset();
