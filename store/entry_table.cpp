@@ -29,11 +29,7 @@ void EntryTable::FreeSlots::operator()(Entry* slots) const {
 
 void EntryTable::AllocateEntries() {
   // No copy first: a crash keeper that reads the table meanwhile finds no change to keep.
-  loaded_kept_ = false;
-  slots_.reset();
-  loaded_.clear();
-  trailing_.clear();
-  zero_from_ = 1;
+  ReleaseEntries();
   // An Entry is bytes alone, so zeroed memory is a table of empty entries.
   auto* slots = static_cast<Entry*>(std::calloc(static_cast<size_t>(max_entries_), sizeof(Entry)));
   if (slots == nullptr) RunTimeError(kOutOfMemory, ErrorSite::AllocateEntries, 1);
@@ -59,7 +55,7 @@ void EntryTable::ReleaseEntries() {
 void EntryTable::KeepLoadedCopy() {
   // The copy ends with the last slot that holds a byte: the free slots after it are all
   // zeros, and a book of a few entries costs a few records.
-  size_t used = static_cast<size_t>(std::min(zero_from_ - 1, max_entries_));
+  size_t used = static_cast<size_t>(LastWritten());
   while (used > 0 && slot(static_cast<int>(used)) == Entry{}) --used;
   loaded_.clear();
   loaded_.reserve(used);
@@ -70,8 +66,7 @@ void EntryTable::KeepLoadedCopy() {
 bool EntryTable::ChangedSinceLoad() const {
   if (!loaded_kept_) return false;
   const Entry zeros{};
-  const int scanned =
-      std::max(std::min(zero_from_ - 1, max_entries_), static_cast<int>(loaded_.size()));
+  const int scanned = std::max(LastWritten(), static_cast<int>(loaded_.size()));
   for (int i = 0; i < scanned; ++i) {
     if (!(slot(i + 1) == (static_cast<size_t>(i) < loaded_.size() ? loaded_[i] : zeros))) {
       return true;
@@ -109,7 +104,7 @@ void EntryTable::SortEntries() {
 
 void EntryTable::RemoveSlot(int number) {
   // The zeros from zero_from_ on need no moving.
-  const int last = std::min(zero_from_ - 1, max_entries_);
+  const int last = LastWritten();
   if (number > last) return;
   for (int j = number; j <= last - 1; ++j) slot(j) = slot(j + 1);
   ClearScratchEntry();
@@ -118,7 +113,7 @@ void EntryTable::RemoveSlot(int number) {
 }
 
 void EntryTable::CloseUpFreeSlots() {
-  const int last = std::min(zero_from_ - 1, max_entries_);
+  const int last = LastWritten();
   int to = 1;
   for (int from = 1; from <= last; ++from) {
     if (slot(from).free()) continue;

@@ -2,6 +2,7 @@
 // with the spare ScratchEntry, and the operations every command uses on them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +56,8 @@ class EntryTable {
 
  private:
   void ClearScratchEntry();
+  // The last slot that may hold a byte: every one after it is all zeros.
+  int LastWritten() const { return std::min(zero_from_ - 1, max_entries_); }
   void Exchange(int k);
 
   struct FreeSlots {

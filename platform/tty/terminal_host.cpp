@@ -241,9 +241,10 @@ class TtyTerminal final : public TerminalHost, private EventSource {
   std::string StartCodes() const;
   // Attributes off, cursor shown, mouse reporting off, cursor shape as the user had it.
   std::string ResetCodes();
-  // The codes terminfo gives, and of those the ones the terminal has not disproved.
+  // The codes terminfo gives (worked out once, at the start, into claimed_), and of those
+  // the ones the terminal has not disproved.
   TerminalCodes ClaimedCodes() const;
-  TerminalCodes Codes() const { return WithoutUnproven(ClaimedCodes(), proven_); }
+  TerminalCodes Codes() const { return WithoutUnproven(claimed_, proven_); }
   // Which of the codes that need proof the terminal carries out: the questions go out at
   // the start, and the program loads its book and builds its first screen while the
   // terminal answers; the answers are awaited when the writer is first needed (or at the
@@ -276,6 +277,7 @@ class TtyTerminal final : public TerminalHost, private EventSource {
   bool mouse_ = false;
   bool mouse_on_ = false;
   CellLook look_;  // how each cell is drawn here
+  TerminalCodes claimed_;
   ProvenCodes proven_;
   PositionAnswers answers_;          // of the probe, late ones too
   std::optional<CodesProbe> probe_;  // asked, its answers not yet awaited
@@ -372,7 +374,8 @@ bool TtyTerminal::Start(std::string* error) {
 }
 
 void TtyTerminal::AskCodes() {
-  probe_.emplace(ClaimedCodes(), ExpandedCapability("u7"), rows_, columns_);
+  claimed_ = ClaimedCodes();
+  probe_.emplace(claimed_, ExpandedCapability("u7"), rows_, columns_);
   // The start's codes and the questions in one write.
   WriteAll(StartCodes() + probe_->question());
   answers_.Expect(probe_->questions());
@@ -576,8 +579,7 @@ void TtyTerminal::Resume() {
 }
 
 void TtyTerminal::Refresh() {
-  AwaitCodes();
-  writer_.emplace(Codes());
+  writer_.reset();  // the next drawing makes a new one, which sends everything
   mouse_on_ = false;
   shape_sent_ = CursorShape::Hidden;
   redraw_needed_ = true;
