@@ -3,7 +3,9 @@
 // the last byte of its first full screen (ours the title, abook's its list), its output then
 // having rested. Each has a small book of its own in a fresh home. Gives the median, the
 // spread and the ratio of the medians; and, as the floor of what any program could reach
-// here, the time of one that only writes as many bytes as our first screen.
+// here, the time of one that only writes as many bytes as our first screen; and as the floor
+// of any full-screen program of ours, the time of one that writes them after the calls the
+// program makes at every start (the character type, terminfo's setup, the raw mode).
 //   telvora_startup_race [TELVORA [ABOOK [RUNS]]]
 #include <unistd.h>
 
@@ -61,7 +63,7 @@ double Quartile(std::vector<double> values, int quarter) {
 
 void Report(const Contender& who) {
   const auto [fastest, slowest] = std::minmax_element(who.ms.begin(), who.ms.end());
-  std::printf("%-8s to its first screen: %5.2f ms median, middle half %.2f-%.2f, all %.2f-%.2f\n",
+  std::printf("%-14s to its first screen: %5.2f ms median, middle half %.2f-%.2f, all %.2f-%.2f\n",
               who.name.c_str(), Median(who.ms), Quartile(who.ms, 1), Quartile(who.ms, 3), *fastest,
               *slowest);
 }
@@ -103,14 +105,17 @@ int main(int argc, char** argv) {
   Contender ours{"telvora", {telvora, "-d", book}, book, {" ", "X", "N"}, {}};
   Contender theirs{"abook", {abook}, home, {"q"}, {}};
   Contender floor{"floor", {TELVORA_FLOOR_BINARY}, home, {}, {}};
+  Contender terminal_floor{"terminal floor", {TELVORA_TERMINAL_FLOOR_BINARY}, home, {}, {}};
   // A first start of each, not timed: ours makes phone.dat, and both programs' files are
   // in the page cache from then on.
   TimeOne(ours, environment);
   TimeOne(theirs, environment);
   TimeOne(floor, environment);
+  TimeOne(terminal_floor, environment);
   ours.ms.clear();
   theirs.ms.clear();
   floor.ms.clear();
+  terminal_floor.ms.clear();
   for (int run = 0; run < runs; ++run) {
     // Who goes first changes every run, so that neither always starts on a warmer machine.
     Contender& first = run % 2 == 0 ? ours : theirs;
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
     TimeOne(first, environment);
     TimeOne(second, environment);
     TimeOne(floor, environment);
+    TimeOne(terminal_floor, environment);
   }
   std::filesystem::remove_all(root);
 
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
   Report(ours);
   Report(theirs);
   Report(floor);
+  Report(terminal_floor);
   std::vector<double> ratios;
   for (int run = 0; run < runs; ++run) ratios.push_back(ours.ms[run] / theirs.ms[run]);
   std::printf(
@@ -136,5 +143,9 @@ int main(int argc, char** argv) {
       "the floor (the exec, the loader, one write of 1598 bytes) / abook: %.2f of the "
       "medians\n",
       Median(floor.ms) / Median(theirs.ms));
+  std::printf(
+      "the terminal floor (the same after the character type, terminfo's setup and the raw "
+      "mode) / abook: %.2f of the medians\n",
+      Median(terminal_floor.ms) / Median(theirs.ms));
   return 0;
 }
