@@ -10,9 +10,9 @@
 
 #include <cstring>
 #ifdef TELVORA_FLOOR_TERMINAL
-#include <clocale>
-
 #include <term.h>
+
+#include <clocale>
 #endif
 
 int main() {
