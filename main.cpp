@@ -111,11 +111,13 @@ int Run(int argc, char** argv) {
   // One program per book: a second copy, or a book that cannot be locked, ends here, before
   // it draws or touches a file.
   telvora::BookLock lock;
-  if (lock.Acquire(book_dir + "/" + telvora::kBookFileName) != telvora::BookLock::Result::Held) {
+  // The copy of unsaved changes is written as the book is: what a save of it cut short goes.
+  if (lock.Acquire(book_dir + "/" + telvora::kBookFileName,
+                   {book_dir + "/" + telvora::kKeptBookFileName}) !=
+      telvora::BookLock::Result::Held) {
     std::fprintf(stderr, "telvora: %s\n", telvora::VisibleText(lock.RefusalMessage()).c_str());
     return 1;
   }
-  lock.RemoveStaleTempFilesOf(book_dir + "/" + telvora::kKeptBookFileName);
   telvora::ScreenModel screen;
   telvora::CupsPrinter printer;
   std::string error;

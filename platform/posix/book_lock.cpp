@@ -161,8 +161,9 @@ std::string BookLock::LockFileOf(const std::string& name) {
   return RealPathOf(LockedBookOf(name)) + ".lock";
 }
 
-BookLock::Result BookLock::Acquire(const std::string& name) {
-  book_ = RealPathOf(LockedBookOf(name));
+BookLock::Result BookLock::Acquire(const std::string& name, const std::vector<std::string>& kept) {
+  const std::string locked = LockedBookOf(name);
+  book_ = RealPathOf(locked);
   holder_ = 0;
   refusal_.clear();
   LockFile lock = OpenLockFile(book_ + ".lock");
@@ -191,7 +192,7 @@ BookLock::Result BookLock::Acquire(const std::string& name) {
     }
   }
   if (lock.writable) WriteHolder(fd_);
-  RemoveStaleTempFiles(book_);
+  RemoveStaleTempFiles(locked, kept);
   return Result::Held;
 }
 
@@ -228,18 +229,39 @@ std::string BookLock::RefusalMessage() const {
   return refusal_.empty() ? InUseMessage() : refusal_;
 }
 
-void BookLock::RemoveStaleTempFilesOf(const std::string& name) const {
-  if (fd_ >= 0) RemoveStaleTempFiles(RealPathOf(FileBehindLink(name)));
+void BookLock::RemoveStaleTempFiles(const std::string& locked,
+                                    const std::vector<std::string>& kept) const {
+  // (directory, file name) of each file of the book, all real paths.
+  std::vector<std::pair<std::string, std::string>> files = {{DirectoryOf(book_), FileName(book_)}};
+  for (const std::string& other : kept) {
+    const std::string behind = FileBehindLink(other);
+    // Named beside the book, its directory is the book's, already made real.
+    const std::string path = ParentPath(behind) == ParentPath(locked)
+                                 ? JoinPath(DirectoryOf(book_), FileName(behind))
+                                 : RealPathOf(behind);
+    files.emplace_back(DirectoryOf(path), FileName(path));
+  }
+  // Each directory listed once.
+  for (size_t first = 0; first < files.size(); ++first) {
+    bool listed = false;
+    for (size_t before = 0; before < first && !listed; ++before) {
+      listed = files[before].first == files[first].first;
+    }
+    if (!listed) RemoveTempFilesIn(files[first].first, files);
+  }
 }
 
-void BookLock::RemoveStaleTempFiles(const std::string& path) const {
-  const std::string directory = DirectoryOf(path);
-  const std::string file_name = FileName(path);
+void BookLock::RemoveTempFilesIn(const std::string& directory,
+                                 const std::vector<std::pair<std::string, std::string>>& files) {
   DIR* listing = ::opendir(directory.c_str());
   if (listing == nullptr) return;
   while (const dirent* item = ::readdir(listing)) {
     const std::string name = item->d_name;
-    if (!IsTempNameOf(name, file_name)) continue;
+    bool stale = false;
+    for (const auto& [in, file_name] : files) {
+      stale = stale || (in == directory && IsTempNameOf(name, file_name));
+    }
+    if (!stale) continue;
     const std::string path = directory + "/" + name;
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());

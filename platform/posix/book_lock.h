@@ -9,6 +9,8 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace telvora {
 
@@ -31,8 +33,9 @@ class BookLock {
   // opened without following a link and without waiting, and must be a regular file. Where
   // the directory cannot take a lock file, it cannot take a renamed book either: the book
   // itself (else its directory) is locked. Once the lock is held, the temporary files that a
-  // save cut short left beside the book are removed.
-  Result Acquire(const std::string& name);
+  // save cut short left are removed: beside the book, and beside each of `kept`, the other
+  // files of the book written as it is (the copy of unsaved changes), named as `name` is.
+  Result Acquire(const std::string& name, const std::vector<std::string>& kept = {});
 
   // The book's absolute path.
   const std::string& book() const { return book_; }
@@ -43,9 +46,6 @@ class BookLock {
   // After a result other than Held, one line that says why: InUseMessage, or "the book
   // /home/ann/phone.dat cannot be locked: /home/ann/phone.dat.lock is a symbolic link".
   std::string RefusalMessage() const;
-  // Removes what a save cut short left beside another file of the book (`name` as for
-  // Acquire, e.g. the copy of unsaved changes). Only while the lock is held.
-  void RemoveStaleTempFilesOf(const std::string& name) const;
 
   // The lock file that Acquire uses for the book `name`.
   static std::string LockFileOf(const std::string& name);
@@ -55,7 +55,11 @@ class BookLock {
   Result Lock(int fd);
   // Also locks the book's own file, where it is a regular file that opens.
   Result LockBookFile();
-  void RemoveStaleTempFiles(const std::string& path) const;
+  // `locked` the book's name as Acquire found it, before its directory was made real.
+  void RemoveStaleTempFiles(const std::string& locked, const std::vector<std::string>& kept) const;
+  // The temporary files in `directory` of those of `files` (directory, name) it holds.
+  static void RemoveTempFilesIn(const std::string& directory,
+                                const std::vector<std::pair<std::string, std::string>>& files);
 
   std::string book_;
   int fd_ = -1;

@@ -147,22 +147,33 @@ TEST(BookLock, RemovesOnlyTheStaleTempFilesOfItsBook) {
 }
 
 // The copy of unsaved changes is written like the book: what a cut-short write of it left
-// goes too, but only by the holder of the lock.
+// goes too, where the copy is named beside the book or is a link into another directory,
+// but only once the lock is held.
 TEST(BookLock, RemovesTheStaleTempFilesOfTheKeptCopyOnlyWhileHeld) {
-  TempDir dir;
-  const std::string book = dir.File("phone.dat");
-  const std::string kept = dir.File("phone.sav");
-  WriteFileBytes(book, "book");
-  WriteFileBytes(dir.File(".phone.sav.telvora-Ab3xYz"), "x");
-
-  BookLock unheld;
-  unheld.RemoveStaleTempFilesOf(kept);
-  EXPECT_TRUE(std::filesystem::exists(dir.File(".phone.sav.telvora-Ab3xYz")));
-
-  BookLock lock;
-  ASSERT_EQ(lock.Acquire(book), BookLock::Result::Held);
-  lock.RemoveStaleTempFilesOf(kept);
-  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"phone.dat", "phone.dat.lock"}));
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "phone.sav a link into another directory" : "phone.sav beside");
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("elsewhere"));
+    const std::string book = dir.File("phone.dat");
+    const std::string kept = dir.File("phone.sav");
+    const std::string kept_dir = linked ? dir.File("elsewhere") : dir.path().string();
+    WriteFileBytes(book, "book");
+    if (linked) std::filesystem::create_symlink(kept_dir + "/phone.sav", kept);
+    const std::string stale = kept_dir + "/.phone.sav.telvora-Ab3xYz";
+    WriteFileBytes(stale, "x");
+    WriteFileBytes(kept_dir + "/.phone.sav.telvora-Ab3xY", "not one of ours");
+    {
+      BookLock holder;
+      ASSERT_EQ(holder.Acquire(book), BookLock::Result::Held);
+      BookLock refused;
+      EXPECT_EQ(refused.Acquire(book, {kept}), BookLock::Result::InUse);
+      EXPECT_TRUE(std::filesystem::exists(stale));
+    }
+    BookLock lock;
+    ASSERT_EQ(lock.Acquire(book, {kept}), BookLock::Result::Held);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(kept_dir + "/.phone.sav.telvora-Ab3xY"));
+  }
 }
 
 // A directory that takes no lock file takes no renamed book either: the book itself is then
