@@ -105,17 +105,17 @@ int main(int argc, char** argv) {
   Contender ours{"telvora", {telvora, "-d", book}, book, {" ", "X", "N"}, {}};
   Contender theirs{"abook", {abook}, home, {"q"}, {}};
   Contender floor{"floor", {TELVORA_FLOOR_BINARY}, home, {}, {}};
-  Contender terminal_floor{"terminal floor", {TELVORA_TERMINAL_FLOOR_BINARY}, home, {}, {}};
+  Contender setup_floor{"set-up floor", {TELVORA_SETUP_FLOOR_BINARY}, home, {}, {}};
   // A first start of each, not timed: ours makes phone.dat, and both programs' files are
   // in the page cache from then on.
   TimeOne(ours, environment);
   TimeOne(theirs, environment);
   TimeOne(floor, environment);
-  TimeOne(terminal_floor, environment);
+  TimeOne(setup_floor, environment);
   ours.ms.clear();
   theirs.ms.clear();
   floor.ms.clear();
-  terminal_floor.ms.clear();
+  setup_floor.ms.clear();
   for (int run = 0; run < runs; ++run) {
     // Who goes first changes every run, so that neither always starts on a warmer machine.
     Contender& first = run % 2 == 0 ? ours : theirs;
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     TimeOne(first, environment);
     TimeOne(second, environment);
     TimeOne(floor, environment);
-    TimeOne(terminal_floor, environment);
+    TimeOne(setup_floor, environment);
   }
   std::filesystem::remove_all(root);
 
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   Report(ours);
   Report(theirs);
   Report(floor);
-  Report(terminal_floor);
+  Report(setup_floor);
   std::vector<double> ratios;
   for (int run = 0; run < runs; ++run) ratios.push_back(ours.ms[run] / theirs.ms[run]);
   std::printf(
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
       "medians\n",
       Median(floor.ms) / Median(theirs.ms));
   std::printf(
-      "the terminal floor (the same after the character type, terminfo's setup and the raw "
+      "the set-up floor (the same after the character type, terminfo's setup and the raw "
       "mode) / abook: %.2f of the medians\n",
-      Median(terminal_floor.ms) / Median(theirs.ms));
+      Median(setup_floor.ms) / Median(theirs.ms));
   return 0;
 }
