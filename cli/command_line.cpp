@@ -128,7 +128,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
 }
 
 std::string UsageText() {
-  return "Usage: telvora [-d DIR | --book-dir DIR] [-h | --help] [-V | --version]\n";
+  return "Usage: telvora [-d DIR] [--colours WORD] [-h | --help] [-V | --version]\n";
 }
 
 std::string HelpText(const std::string& book_dir, const std::string& installed_help) {

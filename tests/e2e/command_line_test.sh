@@ -8,7 +8,7 @@ EMPTY="$WORK/empty"
 mkdir -p "$EMPTY"
 VERSION=$(sed -n 's/^set(TELVORA_VERSION \([^ )]*\))$/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 [ -n "$VERSION" ] || fail "no TELVORA_VERSION in CMakeLists.txt"
-USAGE="Usage: telvora [-d DIR | --book-dir DIR] [-h | --help] [-V | --version]"
+USAGE="Usage: telvora [-d DIR] [--colours WORD] [-h | --help] [-V | --version]"
 
 # run WORDS...: the program in $EMPTY without a terminal; sets CODE, OUT and ERR.
 run() {
