@@ -64,6 +64,8 @@ const char* Cause(int number) {
       return "the disk is full";
     case kFileTooLarge:
       return "the file would pass the file size limit of this process (ulimit -f)";
+    case kFileTooLong:
+      return "the file is longer than a book can be (1 MiB)";
     case kWriteProtected:
       return "the file system is read-only";
     case kNotReady:
@@ -93,6 +95,10 @@ constexpr Advice kAdvice[] = {
      "{book} is shorter than a whole book (151,848 bytes): it may be damaged or from another "
      "program. Nothing was changed. Move it away to start with an empty book, or put back a "
      "copy of it."},
+    {Work::LoadBook, kFileTooLong,
+     "{book} is longer than a book can be (at most 1 MiB; a whole book is 151,848 bytes): it "
+     "may be another file, or books joined. Nothing was changed. Move it away to start with "
+     "an empty book, or put back a copy of it."},
     {Work::LoadBook, kAccessDenied,
      "{book} may not be read and written, or is not a regular file. Nothing was changed. Give "
      "yourself read and write permission on it, or start telvora with -d and another "

@@ -12,6 +12,8 @@ constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;
 // A file would pass the size limit of the process (ulimit -f): no full disk.
 constexpr int kFileTooLarge = 107;
+// A book longer than the program takes (kMaxBookFileBytes): another file, or books joined.
+constexpr int kFileTooLong = 108;
 constexpr int kWriteProtected = 150;
 constexpr int kNotReady = 152;
 constexpr int kDeviceWriteFault = 160;

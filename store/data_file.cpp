@@ -27,13 +27,16 @@ void WriteRecord(RecordFile& file, const Entry& entry, ErrorSite site, int recor
 }
 
 // Everything after the records, to the end of the file, into `rest`; failures count as the
-// record after the last.
+// record after the last. A file longer than a book may be stops the load: what follows the
+// records is kept to be written back, so it is held in memory.
 void ReadTrailingBytes(RecordFile& file, std::vector<uint8_t>& rest, ErrorSite site, int record) {
   // Small: nearly every file has nothing after its records, and a chunk is zeroed before
   // the read.
   constexpr size_t kChunk = 4 * 1024;
+  constexpr size_t kMostTrailing = kMaxBookFileBytes - size_t{kMaxEntries} * kEntrySize;
   rest.clear();
   for (;;) {
+    if (rest.size() > kMostTrailing) RunTimeError(kFileTooLong, site, record);
     const size_t have = rest.size();
     rest.resize(have + kChunk);
     size_t done = 0;

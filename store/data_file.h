@@ -3,6 +3,8 @@
 // after them (EntryTable::trailing_bytes).
 #pragma once
 
+#include <cstddef>
+
 #include "screen/files.h"
 #include "store/entry_table.h"
 
@@ -14,6 +16,9 @@ constexpr const char* kBookFileName = "phone.dat";
 constexpr const char* kKeptBookFileName = "phone.sav";
 // Where a phone.sav that is not a whole book is set aside.
 constexpr const char* kBadKeptBookFileName = "phone.sav.bad";
+// The longest phone.dat or phone.sav the program reads: the records and what a file holds
+// after them, which is written back with them. Longer, it is no book of this program.
+constexpr size_t kMaxBookFileBytes = 1024 * 1024;
 
 // Fills every slot from phone.dat, or writes the free slots out as a new phone.dat (whole,
 // or not at all); closes up the free slots (EntryTable::CloseUpFreeSlots) and keeps a copy

@@ -157,6 +157,26 @@ expect_terminal_restored
 end_program
 cmp -s "$SHORT/phone.dat" "$WORK/short.before" || fail "the short phone.dat was changed"
 
+# --- A phone.dat longer than a book can be (10 GB, sparse): error 108 at once, nothing read
+# into memory past the limit, the file left as it was; find and export say the same.
+LONG="$WORK/long"
+mkdir -p "$LONG"
+truncate -s 10G "$LONG/phone.dat"
+launch "$ELSEWHERE" -- -d "$LONG"
+CODE=$(wait_exit)
+[ "$CODE" = 108 ] || fail "a 10 GB phone.dat: exit code $CODE"
+joined_screen | grep -qxF "Runtime error 108 at 0102:03E8." || fail "no stop line for the long phone.dat"
+joined_screen | grep -qF "$LONG/phone.dat is longer than a book can be (at most 1 MiB; a whole book is 151,848 bytes)" ||
+  fail "no words for the long phone.dat"
+expect_terminal_restored
+end_program
+[ "$(stat -c %s "$LONG/phone.dat")" = 10737418240 ] || fail "the long phone.dat was changed"
+for command in "find x" export; do
+  OUT=$("$REAL_BIN" -d "$LONG" $command 2>&1) && fail "$command on the long phone.dat: exit 0"
+  [ "$OUT" = "telvora: cannot read the book $LONG/phone.dat: Runtime error 108 at 0102:03E8: the file is longer than a book can be (1 MiB)" ] ||
+    fail "$command on the long phone.dat: $OUT"
+done
+
 # --- No print server at all: P shows a window that says how to set one up (its golden
 # screen is tests/golden/print_fault_no_server.txt), and any key goes back to the menu.
 PRINTING="$WORK/printing"

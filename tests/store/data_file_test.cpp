@@ -77,6 +77,7 @@ TEST(LoadBook, TheBytesAfterTheRecordsAreKeptAndWrittenBack) {
   }
   std::string long_tail(200 * 1024, '\0');  // more than one read takes
   for (size_t i = 0; i < long_tail.size(); ++i) long_tail[i] = static_cast<char>(i * 7 + 1);
+  const std::string longest_tail(kMaxBookFileBytes - kBookSize, '\x7f');
   const struct Case {
     const char* what;
     std::string after;
@@ -86,6 +87,7 @@ TEST(LoadBook, TheBytesAfterTheRecordsAreKeptAndWrittenBack) {
                                                      "ab",
                                                      10)},
       {"a long tail", long_tail},
+      {"as long as a book can be", longest_tail},
       {"999 records", ""},
   };
   for (const Case& c : cases) {
@@ -128,6 +130,8 @@ TEST(ReadKeptBook, ClosesUpTheFreeSlotsAndRefusesAShortBook) {
 
   WriteFileBytes(t.dir.File("phone.sav"), gaps.substr(0, gaps.size() - 1));
   EXPECT_FALSE(ReadKeptBook(t.table, t.files));
+  WriteFileBytes(t.dir.File("phone.sav"), std::string(kMaxBookFileBytes + 1, '\0'));
+  EXPECT_FALSE(ReadKeptBook(t.table, t.files));
 }
 
 TEST(LoadBook, FailuresStopWithTheirErrorNumber) {
@@ -147,6 +151,15 @@ TEST(LoadBook, FailuresStopWithTheirErrorNumber) {
        5},
       {"a directory",
        [](BookFixture& t) { std::filesystem::create_directory(t.dir.File("phone.dat")); }, 5},
+      // Read no further than the limit: what follows the records is held in memory.
+      {"a byte longer than a book can be",
+       [](BookFixture& t) { t.PutBook(std::string(kMaxBookFileBytes + 1, '\0')); }, 108},
+      {"ten gigabytes, sparse",
+       [](BookFixture& t) {
+         t.PutBook("");
+         ASSERT_EQ(::truncate(t.dir.File("phone.dat").c_str(), off_t{10} << 30), 0);
+       },
+       108},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
