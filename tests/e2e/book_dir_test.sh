@@ -142,19 +142,26 @@ expect_terminal_restored
 end_program
 BIN=$REAL_BIN
 
+# A start on the book in DIR that stops at its load: the exit CODE, the stop LINE and the
+# WORDS under it on the screen, the terminal given back; WHAT names the case.
+expect_load_stop() {
+  local what=$1 dir=$2 code=$3 line=$4 words=$5
+  launch "$ELSEWHERE" -- -d "$dir"
+  CODE=$(wait_exit)
+  [ "$CODE" = "$code" ] || fail "$what: exit code $CODE"
+  joined_screen | grep -qxF "$line" || fail "no stop line for $what"
+  joined_screen | grep -qF "$words" || fail "no words for $what"
+  expect_terminal_restored
+  end_program
+}
+
 # --- A phone.dat shorter than a book: error 100 at start-up, the book left as it was.
 SHORT="$WORK/short"
 mkdir -p "$SHORT"
 head -c 1000 /dev/zero > "$SHORT/phone.dat"
 cp "$SHORT/phone.dat" "$WORK/short.before"
-launch "$ELSEWHERE" -- -d "$SHORT"
-CODE=$(wait_exit)
-[ "$CODE" = 100 ] || fail "a short phone.dat: exit code $CODE"
-joined_screen | grep -qxF "Runtime error 100 at 0102:0007." || fail "no stop line for the short phone.dat"
-joined_screen | grep -qF "$SHORT/phone.dat is shorter than a whole book (151,848 bytes): it may be damaged or from another program. Nothing was changed." ||
-  fail "no words for the short phone.dat"
-expect_terminal_restored
-end_program
+expect_load_stop "a short phone.dat" "$SHORT" 100 "Runtime error 100 at 0102:0007." \
+  "$SHORT/phone.dat is shorter than a whole book (151,848 bytes): it may be damaged or from another program. Nothing was changed."
 cmp -s "$SHORT/phone.dat" "$WORK/short.before" || fail "the short phone.dat was changed"
 
 # --- A phone.dat longer than a book can be (10 GB, sparse): error 108 at once, nothing read
@@ -162,14 +169,8 @@ cmp -s "$SHORT/phone.dat" "$WORK/short.before" || fail "the short phone.dat was 
 LONG="$WORK/long"
 mkdir -p "$LONG"
 truncate -s 10G "$LONG/phone.dat"
-launch "$ELSEWHERE" -- -d "$LONG"
-CODE=$(wait_exit)
-[ "$CODE" = 108 ] || fail "a 10 GB phone.dat: exit code $CODE"
-joined_screen | grep -qxF "Runtime error 108 at 0102:03E8." || fail "no stop line for the long phone.dat"
-joined_screen | grep -qF "$LONG/phone.dat is longer than a book can be (at most 1 MiB; a whole book is 151,848 bytes)" ||
-  fail "no words for the long phone.dat"
-expect_terminal_restored
-end_program
+expect_load_stop "a 10 GB phone.dat" "$LONG" 108 "Runtime error 108 at 0102:03E8." \
+  "$LONG/phone.dat is longer than a book can be (at most 1 MiB; a whole book is 151,848 bytes)"
 [ "$(stat -c %s "$LONG/phone.dat")" = 10737418240 ] || fail "the long phone.dat was changed"
 for command in "find x" export; do
   OUT=$("$REAL_BIN" -d "$LONG" $command 2>&1) && fail "$command on the long phone.dat: exit 0"
