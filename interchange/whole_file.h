@@ -18,5 +18,4 @@ enum class AtLink { Follow, Replace };
 int WriteFileWhole(const std::string& path, const std::string& text,
                    AtLink at_link = AtLink::Follow, int* unconfirmed = nullptr);
 
-
 }  // namespace telvora

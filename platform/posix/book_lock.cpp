@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -242,12 +243,9 @@ void BookLock::RemoveStaleTempFiles(const std::string& locked,
     files.emplace_back(DirectoryOf(path), FileName(path));
   }
   // Each directory listed once.
-  for (size_t first = 0; first < files.size(); ++first) {
-    bool listed = false;
-    for (size_t before = 0; before < first && !listed; ++before) {
-      listed = files[before].first == files[first].first;
-    }
-    if (!listed) RemoveTempFilesIn(files[first].first, files);
+  for (auto file = files.begin(); file != files.end(); ++file) {
+    const auto same_directory = [&](const auto& other) { return other.first == file->first; };
+    if (std::none_of(files.begin(), file, same_directory)) RemoveTempFilesIn(file->first, files);
   }
 }
 

@@ -14,12 +14,16 @@ const std::string& NumberCode::Make(int number) {
   return *index_[slot];
 }
 
+size_t PlaceCode::HomeOf(uint64_t key, size_t mask) {
+  return (key * 0x9E3779B97F4A7C15ULL) >> 40 & mask;
+}
+
 const std::string& PlaceCode::operator()(int row, int column) {
   const uint64_t key =
       (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32 | static_cast<uint32_t>(column)) + 1;
   if (slots_.size() < 2 * (made_.size() + 1)) Grow();
   const size_t mask = slots_.size() - 1;
-  for (size_t at = (key * 0x9E3779B97F4A7C15ULL) >> 40 & mask;; at = (at + 1) & mask) {
+  for (size_t at = HomeOf(key, mask);; at = (at + 1) & mask) {
     Slot& slot = slots_[at];
     if (slot.key == key) return *slot.code;
     if (slot.key == 0) {
@@ -35,7 +39,7 @@ void PlaceCode::Grow() {
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
     if (slot.key == 0) continue;
-    size_t at = (slot.key * 0x9E3779B97F4A7C15ULL) >> 40 & mask;
+    size_t at = HomeOf(slot.key, mask);
     while (slots_[at].key != 0) at = (at + 1) & mask;
     slots_[at] = slot;
   }

@@ -57,6 +57,8 @@ class PlaceCode {
     const std::string* code = nullptr;
   };
   void Grow();
+  // Where a key's search starts in a table of `mask` + 1 slots.
+  static size_t HomeOf(uint64_t key, size_t mask);
 
   std::function<std::string(int, int)> make_;
   std::deque<std::string> made_;
